@@ -1,0 +1,37 @@
+// The saver's process-wide run state: the mode chosen from the command line,
+// the settings record read from the registry, and the desktop display mode
+// that is put back on the way out.
+#pragma once
+
+#include <windows.h>
+
+enum class RunMode { None = 0, Configure = 1, ChangePassword = 2, Preview = 3, Saver = 4 };
+
+struct SaverSettings {
+    HWND window = nullptr;
+    LONG passwordDelay = 0;   // seconds
+    LONG mouseThreshold = 0;  // pixels, per axis
+    POINT startCursor = {0, 0};
+    DWORD startTicks = 0;     // GetTickCount() at WM_CREATE
+    BOOL inPasswordCheck = FALSE;
+    BOOL closeRequested = FALSE;
+    DWORD sound = 0;          // 0 silent, anything else plays the music
+};
+
+struct DisplayMode {
+    DWORD width;
+    DWORD height;
+    DWORD bitsPerPixel;
+    DWORD refreshRate;
+};
+
+// Set once by the entry; read by the window set-up and the window procedure.
+extern RunMode runMode;
+extern HINSTANCE moduleInstance;
+// Null only when the record could not be allocated.
+extern SaverSettings* saverSettings;
+// Zero until the window set-up reads the desktop; written back at exit.
+extern DisplayMode SavedDisplayMode;
+
+void LoadSystemSaverSettings(SaverSettings* settings);
+void LoadOwnSettings(SaverSettings* settings);
