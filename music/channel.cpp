@@ -1,0 +1,3 @@
+#include "channel.h"
+
+XmChannel Channels[kMaxChannels] = {};

@@ -1,0 +1,4 @@
+#include "xm_module.h"
+
+XmSample EmptySample = {};
+XmInstrument EmptyInstrument = {};

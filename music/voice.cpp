@@ -1,0 +1,3 @@
+#include "voice.h"
+
+XmVoice VoicePool[kVoicePoolSize] = {};
