@@ -25,3 +25,14 @@ struct AudioOut {
 };
 
 extern AudioOut audioOut;
+
+// Block sizes and ramp length for an output rate; clears the voice pool,
+// numbers the voices and gives each a step of one frame.
+void ConfigureOutput(int rate);
+// The PCM ring and the mix accumulator for the configured sizes.
+bool AllocateRing();
+void FreeRing();
+
+// Resets the song, fills the whole ring and makes the player current.
+bool StartPlayback(XmPlayer* player);
+bool StopPlayback(XmPlayer* player);
