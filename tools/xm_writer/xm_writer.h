@@ -4,6 +4,7 @@
 // sample data as the file stores it before delta coding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,8 +47,11 @@ struct Sample {
 
 struct Instrument {
     std::string name;
+    // More than 16 are written as given (a broken file, for loader tests).
     std::vector<Sample> samples;
     std::uint8_t keyMap[96] = {};
+    // At most 12 points are stored; the point count byte is the vector's
+    // size, so longer vectors make a deliberately broken count.
     std::vector<EnvelopePoint> volumeEnvelope;
     std::vector<EnvelopePoint> panningEnvelope;
     std::uint8_t volumeSustain = 0;
@@ -63,6 +67,9 @@ struct Instrument {
     std::uint8_t vibratoDepth = 0;
     std::uint8_t vibratoRate = 0;
     std::uint16_t fadeout = 0;  // file value
+    // Instrument header size field; 0 writes the usual 263 (29 without
+    // samples). A larger value pads the header with zeros.
+    std::uint32_t headerSize = 0;
 };
 
 struct Module {
@@ -76,13 +83,45 @@ struct Module {
     int bpm = 125;
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments;
+    // Song header size field; 0 writes the usual 276. A larger value pads the
+    // header with zeros; a smaller one is written as given (a broken file).
+    std::uint32_t headerSize = 0;
 };
+
+// Where the parts of a written file start, so that tests can patch single
+// fields into shapes the description cannot express.
+struct Layout {
+    std::size_t patternsStart = 0;
+    std::vector<std::size_t> patternHeaders;  // 9-byte pattern headers
+    std::vector<std::size_t> instrumentHeaders;
+    std::vector<std::vector<std::size_t>> sampleHeaders;  // per instrument
+    std::vector<std::vector<std::size_t>> sampleData;     // per instrument
+};
+
+// Offsets inside the song header and the 40-byte sample header.
+constexpr std::size_t kHeaderSizeOffset = 60;
+constexpr std::size_t kSongLengthOffset = 64;
+constexpr std::size_t kRestartOffset = 66;
+constexpr std::size_t kChannelsOffset = 68;
+constexpr std::size_t kPatternCountOffset = 70;
+constexpr std::size_t kInstrumentCountOffset = 72;
+constexpr std::size_t kOrderTableOffset = 80;
+constexpr std::size_t kSampleLengthOffset = 0;
+constexpr std::size_t kSampleLoopStartOffset = 4;
+constexpr std::size_t kSampleLoopLengthOffset = 8;
+constexpr std::size_t kSampleTypeOffset = 14;
 
 // The whole file, byte for byte.
 std::vector<std::uint8_t> WriteXm(const Module& module);
+std::vector<std::uint8_t> WriteXm(const Module& module, Layout* layout);
+
+// Little-endian patching of a written file.
+void put_u8(std::vector<std::uint8_t>& file, std::size_t offset, std::uint8_t value);
+void put_u16(std::vector<std::uint8_t>& file, std::size_t offset, std::uint16_t value);
+void put_u32(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t value);
 
 // Convenience for fixtures: a module of the given shape with empty patterns
-// of `rows` rows each.
+// of `rows` rows each, played once each in order (order 0, 1, ...).
 Module make_module(int channels, int patternCount, int rows = 64);
 void set_cell(Module& module, int pattern, int row, int channel, std::uint8_t note,
               std::uint8_t instrument = 0, std::uint8_t volume = 0, std::uint8_t effect = 0,
