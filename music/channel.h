@@ -14,6 +14,7 @@ enum ChannelUpdate : std::uint8_t {
     UpdateVolume = 2,
     UpdatePanning = 4,
     UpdateTrigger = 8,
+    UpdateStartOffset = 16,  // copy the channel's startOffset into the voice
     UpdateRewind = 32,
 };
 
@@ -73,6 +74,9 @@ struct XmChannel {
     std::uint8_t fineVolumeMemory;
     std::uint8_t finePortaUpMemory;
     std::uint8_t finePortaDownMemory;
+    // Frame at which the voice's next trigger starts (sample offset effect);
+    // held here so that only CommitChannel writes the voice.
+    std::uint32_t startOffset;
 };
 
 extern XmChannel Channels[kMaxChannels];

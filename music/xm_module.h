@@ -116,6 +116,10 @@ struct XmPlayer {
     std::int32_t patternDelayTicks;
     std::int32_t nextRow;
     std::int32_t nextOrderPosition;
+    std::uint8_t positionJumpMark;  // a position jump was seen on the current row
+    // The row whose cells the current row's ticks play; `row` itself may be
+    // moved by a pattern loop while the row still plays.
+    std::int32_t playedRow;
     TickHandler tickHandler;
     SampleReader sampleReader;
 };
