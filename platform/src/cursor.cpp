@@ -1,0 +1,82 @@
+// The mouse cursor: Win32's display count and current cursor shown through
+// SDL, and the pointer position in screen coordinates.
+#include "window_system.h"
+
+#include <cstring>
+
+namespace {
+
+// LoadCursorA hands out the resource number as the handle.
+constexpr std::uintptr_t kArrowCursorId = 32512;
+HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(kArrowCursorId);
+
+int displayCount = 0;
+HCURSOR currentCursor = kArrowCursor;
+SDL_Cursor* arrow = nullptr;
+
+void ApplyCursor() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        return;
+    }
+    bool visible = displayCount >= 0 && currentCursor != nullptr;
+    if (visible) {
+        if (arrow == nullptr) {
+            arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        }
+        if (arrow != nullptr) {
+            SDL_SetCursor(arrow);
+        }
+    }
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace
+
+BOOL WINAPI GetCursorPos(LPPOINT point) {
+    if (point == nullptr) {
+        return FALSE;
+    }
+    *point = {0, 0};
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        return FALSE;
+    }
+    int x = 0;
+    int y = 0;
+    if (VideoIsX11()) {
+        SDL_GetGlobalMouseState(&x, &y);
+    } else {
+        // Drivers without a global pointer know it only inside a window.
+        SDL_GetMouseState(&x, &y);
+        if (SDL_Window* focus = SDL_GetMouseFocus()) {
+            int left = 0;
+            int top = 0;
+            SDL_GetWindowPosition(focus, &left, &top);
+            x += left;
+            y += top;
+        }
+    }
+    *point = {x, y};
+    return TRUE;
+}
+
+HCURSOR WINAPI SetCursor(HCURSOR cursor) {
+    HCURSOR previous = currentCursor;
+    currentCursor = cursor;
+    if (previous != cursor) {
+        ApplyCursor();
+    }
+    return previous;
+}
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
+    if (instance == nullptr && name == IDC_ARROW) {
+        return kArrowCursor;
+    }
+    return nullptr;
+}
+
+int WINAPI ShowCursor(BOOL show) {
+    displayCount += show ? 1 : -1;
+    ApplyCursor();
+    return displayCount;
+}

@@ -1,0 +1,55 @@
+// Starts SDL's video subsystem on first use, with the hints this layer relies on.
+#include "foreign_window.h"
+#include "window_system.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+enum class VideoState { NotStarted, Running, Failed };
+VideoState videoState = VideoState::NotStarted;
+std::thread::id videoThread;
+
+void StopVideo() {
+    if (videoState == VideoState::Running) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoState = VideoState::NotStarted;
+    }
+}
+
+}  // namespace
+
+bool EnsureVideo() {
+    if (videoState == VideoState::NotStarted) {
+        // Signals are turned into an orderly close here, not into SDL_QUIT.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The desktop's own saver stays allowed until SPI_SETSCREENSAVERRUNNING says otherwise.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            videoState = VideoState::Failed;
+            return false;
+        }
+        videoState = VideoState::Running;
+        videoThread = std::this_thread::get_id();
+        std::atexit(StopVideo);
+        if (VideoIsX11()) {
+            InstallX11ErrorHandler();
+        }
+        InstallShutdownSignals();
+    }
+    return videoState == VideoState::Running;
+}
+
+bool VideoIsX11() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
+bool OnVideoThread() {
+    return videoState == VideoState::Running && std::this_thread::get_id() == videoThread;
+}
