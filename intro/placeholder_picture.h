@@ -1,0 +1,4 @@
+// The picture the intro shows until its scenes exist.
+#pragma once
+
+void ClearPlaceholderPicture();

@@ -1,0 +1,172 @@
+#include "saver_window.h"
+
+#include "intro/intro.h"
+#include "intro/viewport.h"
+#include "settings.h"
+#include "window_proc.h"
+
+#include <GL/gl.h>
+
+HWND saverWindow = nullptr;
+
+namespace {
+
+constexpr const char* kClassName = "OpenGL";
+constexpr const char* kWindowName = "SaverWindow";
+constexpr int kSaverWidth = 640;    // pixels
+constexpr int kSaverHeight = 480;   // pixels
+constexpr int kSaverBitsPerPixel = 32;
+constexpr WORD kDevModeSize = 148;  // bytes
+
+PIXELFORMATDESCRIPTOR PixelFormatRequest() {
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = 40;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = 16;
+    request.cAlphaBits = 1;
+    request.cDepthBits = 16;
+    request.iLayerType = PFD_MAIN_PLANE;
+    return request;
+}
+
+bool RegisterSaverClass() {
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+    windowClass.lpfnWndProc = SaverWindowProc;
+    windowClass.hInstance = moduleInstance;
+    windowClass.lpszClassName = kClassName;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+void KeepDesktopMode(HWND parent) {
+    HDC dc = GetDC(parent);
+    SavedDisplayMode.width = static_cast<DWORD>(GetDeviceCaps(dc, HORZRES));
+    SavedDisplayMode.height = static_cast<DWORD>(GetDeviceCaps(dc, VERTRES));
+    SavedDisplayMode.bitsPerPixel = static_cast<DWORD>(GetDeviceCaps(dc, BITSPIXEL));
+    SavedDisplayMode.refreshRate = static_cast<DWORD>(GetDeviceCaps(dc, VREFRESH));
+    ReleaseDC(parent, dc);
+}
+
+void SwitchToSaverMode() {
+    DEVMODEA mode = {};
+    mode.dmSize = kDevModeSize;
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmBitsPerPel = kSaverBitsPerPixel;
+    mode.dmPelsWidth = kSaverWidth;
+    mode.dmPelsHeight = kSaverHeight;
+    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
+        MessageBoxA(nullptr, "FullScreen mode not available", "CW Intro", MB_OK);
+    } else {
+        ShowCursor(FALSE);
+    }
+}
+
+// After a failed set-up the window and the running-saver flag go, so the
+// desktop is never left covered; the entry then restores the display mode.
+void TearDownWindow(HWND window, HDC dc) {
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+    if (runMode == RunMode::Saver) {
+        SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+    }
+    // The quit message posted by WM_DESTROY belongs to the loop that never ran.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) && message.message != WM_QUIT) {
+    }
+    saverWindow = nullptr;
+}
+
+void RunMessageLoop() {
+    MSG message;
+    for (;;) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                return;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        } else {
+            IntroFrame();
+            PresentFrame();
+        }
+    }
+}
+
+}  // namespace
+
+void PresentFrame() {
+    glFinish();
+    glFlush();
+    SwapBuffers(GetDC(saverWindow));
+}
+
+void RunSaverWindow(HWND parent, int showCommand) {
+    if (!RegisterSaverClass()) {
+        MessageBoxA(nullptr, "RegisterClass() failed:  Cannot register window class.", "Error", MB_OK);
+        return;
+    }
+    KeepDesktopMode(parent);
+
+    int width = kSaverWidth;
+    int height = kSaverHeight;
+    DWORD style = WS_POPUP | WS_VISIBLE;
+    HWND owner = nullptr;
+    if (runMode == RunMode::Preview) {
+        RECT rect = {0, 0, 0, 0};
+        GetWindowRect(parent, &rect);
+        width = rect.right - rect.left;
+        height = rect.bottom - rect.top;
+        style = WS_CHILD | WS_VISIBLE;
+        owner = parent;
+    } else if (runMode == RunMode::Saver) {
+        SwitchToSaverMode();
+    }
+
+    saverWindow = CreateWindowExA(0, kClassName, kWindowName, style, 0, 0, width, height, owner, nullptr,
+                                  moduleInstance, nullptr);
+    if (saverWindow == nullptr) {
+        UnregisterClassA(kClassName, moduleInstance);
+        return;
+    }
+    if (runMode == RunMode::Saver) {
+        SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
+    }
+
+    HDC dc = GetDC(saverWindow);
+    PIXELFORMATDESCRIPTOR pixelFormat = PixelFormatRequest();
+    int format = ChoosePixelFormat(dc, &pixelFormat);
+    if (format == 0) {
+        MessageBoxA(nullptr, "ChoosePixelFormat() failed:  Cannot find a suitable pixel format.", "Error", MB_OK);
+        TearDownWindow(saverWindow, dc);
+        UnregisterClassA(kClassName, moduleInstance);
+        return;
+    }
+    if (!SetPixelFormat(dc, format, &pixelFormat)) {
+        MessageBoxA(nullptr, "SetPixelFormat() failed:  Cannot set format specified.", "Error", MB_OK);
+        TearDownWindow(saverWindow, dc);
+        UnregisterClassA(kClassName, moduleInstance);
+        return;
+    }
+    DescribePixelFormat(dc, format, sizeof(pixelFormat), &pixelFormat);
+
+    HGLRC context = wglCreateContext(dc);
+    wglMakeCurrent(dc, context);
+
+    ViewportSize = {width, height};
+    IntroStartup();
+    ShowWindow(saverWindow, showCommand);
+
+    RunMessageLoop();
+
+    IntroShutdown();
+    wglMakeCurrent(nullptr, nullptr);
+    ReleaseDC(saverWindow, dc);
+    wglDeleteContext(context);
+    saverWindow = nullptr;
+    if (runMode == RunMode::Saver) {
+        SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+    }
+    UnregisterClassA(kClassName, moduleInstance);
+}
