@@ -12,14 +12,14 @@
 namespace {
 
 TEST(TickCount, OffsetSeamCrossesTheWrap) {
-    SetTickCountOffsetForTesting(0u - GetTickCount() - 5u);  // five milliseconds before the wrap
+    SetTickCountOffsetForTesting(0u - GetTickCount() - 100u);  // 100 ms before the wrap
     const DWORD before = GetTickCount();
-    Sleep(20);
+    Sleep(150);
     const DWORD after = GetTickCount();
     SetTickCountOffsetForTesting(0);
-    EXPECT_GE(before, 0xFFFFFFF0u);
+    EXPECT_GE(before, 0xFFFFFF00u);
     EXPECT_LT(after, before);
-    EXPECT_GE(after - before, 20u);
+    EXPECT_GE(after - before, 150u);
 }
 
 TEST(PerformanceCounter, CountsNanosecondsForward) {
