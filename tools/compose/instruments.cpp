@@ -218,14 +218,24 @@ xmw::Instrument MakePad() {
     constexpr int kHalfCyclesPerLoop = 2 * kPadLoopFrames;  // m / (2N) cycles per frame
     Noise signs{0xC0FFEEu};
     std::vector<double> signal(std::size_t(kPadLoopFrames), 0.0);
-    for (const Voice& voice : voices) {
-        for (int h = 1;; ++h) {
+    for (int h = 1;; ++h) {
+        if (h * kPadFundamentalHalfCycles * voices[2].ratio >= kPadLoopFrames * 0.9) {
+            break;
+        }
+        // The two detuned voices take opposite signs, so that against the
+        // centre voice they shift its phase instead of beating its level.
+        const double centreSign = NextNoise(signs) < 0.0 ? -1.0 : 1.0;
+        const double detunedSign = NextNoise(signs) < 0.0 ? -1.0 : 1.0;
+        const double octaveSign = NextNoise(signs) < 0.0 ? -1.0 : 1.0;
+        const double sign[4] = {centreSign, detunedSign, -detunedSign, octaveSign};
+        for (int v = 0; v < 4; ++v) {
+            const Voice& voice = voices[v];
             const int m = int(std::floor(h * kPadFundamentalHalfCycles * voice.ratio + 0.5));
             if (m >= kPadLoopFrames * 9 / 10) {
-                break;
+                continue;
             }
             const double rolloff = 1.0 / (1.0 + (h / 4.0) * (h / 4.0));
-            const double amplitude = voice.weight * rolloff / h * (NextNoise(signs) < 0.0 ? -1.0 : 1.0);
+            const double amplitude = voice.weight * rolloff / h * sign[v];
             for (int k = 0; k < kPadLoopFrames; ++k) {
                 const long long turn = (static_cast<long long>(m) * k) % kHalfCyclesPerLoop;
                 signal[std::size_t(k)] += amplitude * Cosine(kPi * double(turn) / kPadLoopFrames);

@@ -44,6 +44,7 @@ enum Effect : std::uint8_t {
 // High nibble of an extended effect's parameter.
 enum Extended : std::uint8_t {
     kRetrigger = 0x90,
+    kFineVolumeUp = 0xA0,
     kNoteCut = 0xC0,
     kNoteDelay = 0xD0,
 };
@@ -52,6 +53,7 @@ constexpr std::uint8_t kKeyOff = 97;
 constexpr std::uint8_t kVolumeColumnSet = 0x10;     // + volume 0..64
 constexpr std::uint8_t kVolumeColumnFineUp = 0x90;  // + step, on the row tick only
 constexpr int kEchoDelayRows = 3;                   // a dotted eighth
+constexpr int kSwellStart = 2;                      // intro pad volume on its first row
 
 constexpr std::uint8_t kMinorArp = 0x37;
 constexpr std::uint8_t kMajorArp = 0x47;
@@ -64,17 +66,17 @@ constexpr std::uint8_t kMelodyVibrato = 0x62;
 // scale.
 constexpr double kChannelGain[kSongChannels] = {
     1.0,   // kick
-    0.80,  // clap
-    0.55,  // hat
-    0.50,  // open hat
-    0.80,  // bass
-    0.80,  // lead
+    1.0,   // clap
+    0.65,  // hat
+    0.62,  // open hat
+    1.0,   // bass
+    1.0,   // lead
     1.0,   // echo: unused, it copies the lead at 40 %
-    0.55,  // arpeggio
-    0.55, 0.55, 0.55,  // pad A
-    0.55, 0.55, 0.55,  // pad B
-    0.70,  // riser
-    0.70,  // ghost clap
+    0.7,   // arpeggio
+    0.7, 0.7, 0.7,  // pad A
+    0.7, 0.7, 0.7,  // pad B
+    0.85,  // riser
+    0.85,  // ghost clap
 };
 
 // "C-4", "C#4": tracker note names, C-4 being middle C.
@@ -198,7 +200,7 @@ void OpenHats(Writer& w, int firstBar, int endBar, int volume) {
 void HatRoll(Writer& w, int bar) {
     const int start = bar * kRowsPerBar + 12;
     for (int i = 0; i < 4; ++i) {
-        w.Note(start + i, kHatChannel, N("E-4"), kHat, 30 + 6 * i, kMultiRetrigger, 0xA2);
+        w.Note(start + i, kHatChannel, N("E-4"), kHat, 20 + 4 * i, kMultiRetrigger, 0x92);
     }
 }
 
@@ -375,10 +377,13 @@ void WriteIntro(Writer& w) {
     Kicks(w, 1, 4, 56);
     static const PadChange kChanges[] = {{0, &kAm}, {1, &kAm}, {2, &kF}, {3, &kG}};
     Pads(w, kChanges, 4, 44);
-    // The first chord swells in from near silence.
+    // The first chord swells in from near silence, a fine step a row.
     for (int voice = 0; voice < 3; ++voice) {
-        w.VolumeColumn(0, kPadSetA + voice, kVolumeColumnSet + 12);
-        w.FxRange(1, 12, kPadSetA + voice, kVolumeSlide, 0x10);
+        const int target = w.At(0, kPadSetA + voice).volume - kVolumeColumnSet;
+        constexpr int kSwellRows = 12;
+        const int step = (target - kSwellStart) / kSwellRows;
+        w.VolumeColumn(0, kPadSetA + voice, std::uint8_t(kVolumeColumnSet + target - step * kSwellRows));
+        w.FxRange(1, 1 + kSwellRows, kPadSetA + voice, kExtended, std::uint8_t(kFineVolumeUp | step));
     }
     ClosedHats(w, 1, 4, 40, false);
     OpenHats(w, 2, 4, 36);
