@@ -1,0 +1,19 @@
+// Reads an XM file from a module stream into the module part of a player,
+// converting every sample to delta-decoded 16-bit frames with loop bounds in
+// frames, a loop guard frame and zeroed slack.
+#pragma once
+
+#include "music/stream.h"
+#include "music/xm_module.h"
+
+// Rows given to a stored pattern whose header says 0 rows, and the most rows
+// a pattern keeps (longer patterns are cut).
+constexpr std::uint32_t kEmptyPatternRows = 64;
+constexpr std::uint32_t kMaxPatternRows = 256;
+// Cells name instruments 1..128, so instruments past these are never loaded.
+constexpr int kMaxInstruments = 128;
+constexpr int kMaxSongLength = 256;
+
+// False when the file cannot be played, with a one-line reason; what was
+// allocated so far stays in the player for DestroyPlayer.
+bool LoadXm(XmPlayer* player, ModuleStream* stream, const char** reason = nullptr);
