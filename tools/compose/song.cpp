@@ -487,6 +487,10 @@ void WriteBreak(Writer& w) {
         w.Note(7 * kRowsPerBar + step, kClapChannel, N("C-4"), kClap, 34 + 3 * (step - 8),
                kExtended, kRetrigger | retrigger);
     }
+    // The last chord swells over the final beat into the drop.
+    for (int voice = 0; voice < 3; ++voice) {
+        w.FxRange(7 * kRowsPerBar + 12, 8 * kRowsPerBar, kPadSetB + voice, kVolumeSlide, 0x10);
+    }
     Riser(w, 6, 8, "E-3", 0x02);
     w.Fx(7 * kRowsPerBar + 15, kLeadChannel, kTonePortaVolumeSlide, 0x04);
 }
