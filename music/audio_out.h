@@ -31,7 +31,10 @@ extern AudioOut audioOut;
 void ConfigureOutput(int rate);
 // The PCM ring and the mix accumulator for the configured sizes.
 bool AllocateRing();
+// Frees the ring and the accumulator.
 void FreeRing();
+// Frees only the accumulator: the device may still be reading the ring.
+void FreeAccumulator();
 
 // Resets the song, fills the whole ring and makes the player current.
 bool StartPlayback(XmPlayer* player);

@@ -1,0 +1,388 @@
+#include "music/mixer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "music/audio_out.h"
+#include "music/voice.h"
+#include "music/xm_module.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// 32.32 fixed point: whole sample frames in the high half, 1/2^32 frames in
+// the low half. Positions are held signed while a boundary is handled, so
+// the magnitudes below keep every intermediate value inside 63 bits.
+using Fixed = std::int64_t;
+constexpr int kFractionBits = 32;
+constexpr Fixed kOneUnit = 1;  // 2^-32 frame
+// Larger steps and longer samples than these have no musical meaning; capping
+// them keeps all position arithmetic free of overflow.
+constexpr Fixed kMaxStep = Fixed(1) << 61;
+constexpr std::uint64_t kMaxSampleFrames = std::uint64_t(1) << 29;
+
+// The interpolation weight uses the fraction's top 31 bits.
+constexpr float kWeightScale = 1.0f / 2147483648.0f;
+constexpr float kGainScale = 255.0f;
+constexpr float kFixedGainScale = 256.0f * 255.0f;  // 8.8 gain to a factor
+
+Fixed FromFrames(std::uint64_t frames) { return Fixed(frames << kFractionBits); }
+
+struct LoopBounds {
+    Fixed start;
+    Fixed end;
+    Fixed length;
+    std::uint8_t type;  // LoopForward, LoopPingPong, or 0 when the sample just ends
+};
+
+LoopBounds BoundsOf(const XmSample& sample) {
+    std::uint64_t end = std::uint64_t(sample.loopStart) + sample.loopLength;
+    if (end > sample.length) end = sample.length;
+    if (end > kMaxSampleFrames) end = kMaxSampleFrames;
+    const std::uint64_t start = sample.loopStart < end ? sample.loopStart : end;
+    std::uint8_t type = 0;
+    if (end > start) {
+        if (sample.loopType & LoopForward) {
+            type = LoopForward;
+        } else if (sample.loopType & LoopPingPong) {
+            type = LoopPingPong;
+        }
+    }
+    return {FromFrames(start), FromFrames(end), FromFrames(end - start), type};
+}
+
+struct Gains {
+    float left;
+    float right;
+    float stepLeft;
+    float stepRight;
+};
+
+void StopVoice(XmVoice& voice) {
+    voice.sample = nullptr;
+    voice.position = 0;
+    voice.positionFraction = 0;
+}
+
+float Weight(std::uint64_t position) {
+    return float(std::int32_t(std::uint32_t(position) >> 1)) * kWeightScale;
+}
+
+float Interpolate(const std::int16_t* data, std::uint64_t position) {
+    const std::uint32_t whole = std::uint32_t(position >> kFractionBits);
+    const float first = data[whole];
+    const float second = data[whole + 1];
+    return first + (second - first) * Weight(position);
+}
+
+// `delta` is the per-frame move of the reading position, taken modulo 2^64
+// so that a backward run adds its negation.
+void MixRamp(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames,
+             float* out, Gains& gains) {
+    for (int i = 0; i < frames; ++i) {
+        const float value = Interpolate(data, position);
+        out[0] += value * gains.left;
+        out[1] += value * gains.right;
+        out += 2;
+        gains.left += gains.stepLeft;
+        gains.right += gains.stepRight;
+        position += delta;
+    }
+}
+
+#if defined(__SSE2__)
+int LoadPair(const std::int16_t* data, std::uint64_t position) {
+    int pair;
+    std::memcpy(&pair, data + std::uint32_t(position >> kFractionBits), sizeof pair);
+    return pair;
+}
+#endif
+
+void MixSteady(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames,
+               float* out, const Gains& gains) {
+#if defined(__SSE2__)
+    if (frames >= 4) {
+        const std::uint64_t delta2 = delta * 2;
+        const std::uint64_t delta3 = delta * 3;
+        const std::uint64_t delta4 = delta * 4;
+        __m128i fractions = _mm_set_epi32(int(std::uint32_t(position + delta3)),
+                                          int(std::uint32_t(position + delta2)),
+                                          int(std::uint32_t(position + delta)), int(std::uint32_t(position)));
+        const __m128i fractionStep = _mm_set1_epi32(int(std::uint32_t(delta4)));
+        const __m128 weightScale = _mm_set1_ps(kWeightScale);
+        const __m128 factors = _mm_set_ps(gains.right, gains.left, gains.right, gains.left);
+        for (; frames >= 4; frames -= 4) {
+            // Each load takes a frame and the one after it: two 16-bit values.
+            const __m128i a = _mm_cvtsi32_si128(LoadPair(data, position));
+            const __m128i b = _mm_cvtsi32_si128(LoadPair(data, position + delta));
+            const __m128i c = _mm_cvtsi32_si128(LoadPair(data, position + delta2));
+            const __m128i d = _mm_cvtsi32_si128(LoadPair(data, position + delta3));
+            position += delta4;
+            const __m128i packed = _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+            const __m128 low = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+            const __m128 high = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(packed, packed), 16));
+            const __m128 first = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 second = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 1)), weightScale);
+            fractions = _mm_add_epi32(fractions, fractionStep);
+            const __m128 value = _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(second, first), weight));
+            const __m128 frames01 = _mm_mul_ps(_mm_unpacklo_ps(value, value), factors);
+            const __m128 frames23 = _mm_mul_ps(_mm_unpackhi_ps(value, value), factors);
+            _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), frames01));
+            _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), frames23));
+            out += 8;
+        }
+    }
+#endif
+    for (int i = 0; i < frames; ++i) {
+        const float value = Interpolate(data, position);
+        out[0] += value * gains.left;
+        out[1] += value * gains.right;
+        out += 2;
+        position += delta;
+    }
+}
+
+// Frames whose reading position has slipped just below the first frame of
+// the sample play that first frame.
+void MixHeld(float value, int frames, bool ramping, float* out, Gains& gains) {
+    for (int i = 0; i < frames; ++i) {
+        out[0] += value * gains.left;
+        out[1] += value * gains.right;
+        out += 2;
+        if (ramping) {
+            gains.left += gains.stepLeft;
+            gains.right += gains.stepRight;
+        }
+    }
+}
+
+// Replaces the ramp when the targets changed since they were last seen, or
+// when no ramp is running.
+void SetUpRamp(XmVoice& voice, int rampLength, float rampReciprocal) {
+    if (voice.rampRemaining != 0 && voice.leftGain == voice.seenLeftGain &&
+        voice.rightGain == voice.seenRightGain) {
+        return;
+    }
+    voice.seenLeftGain = voice.leftGain;
+    voice.seenRightGain = voice.rightGain;
+    bool ramping = false;
+    voice.rampStepLeft = 0.0f;
+    voice.rampStepRight = 0.0f;
+    if (voice.leftGain != voice.currentLeftGain >> 8) {
+        voice.rampStepLeft = float(voice.leftGain - (voice.currentLeftGain >> 8)) * (1.0f / 255.0f) * rampReciprocal;
+        ramping = true;
+    }
+    if (voice.rightGain != voice.currentRightGain >> 8) {
+        voice.rampStepRight =
+            float(voice.rightGain - (voice.currentRightGain >> 8)) * (1.0f / 255.0f) * rampReciprocal;
+        ramping = true;
+    }
+    voice.rampRemaining = ramping ? rampLength : 0;
+}
+
+Gains GainsOf(const XmVoice& voice, bool ramping) {
+    if (ramping) {
+        return {float(voice.currentLeftGain) / kFixedGainScale, float(voice.currentRightGain) / kFixedGainScale,
+                voice.rampStepLeft, voice.rampStepRight};
+    }
+    return {float(voice.leftGain) / kGainScale, float(voice.rightGain) / kGainScale, 0.0f, 0.0f};
+}
+
+void FinishRampSegment(XmVoice& voice, const Gains& gains, int frames) {
+    voice.currentLeftGain = std::int32_t(std::lround(gains.left * kFixedGainScale));
+    voice.currentRightGain = std::int32_t(std::lround(gains.right * kFixedGainScale));
+    voice.rampRemaining -= frames;
+    if (voice.rampRemaining <= 0) {
+        voice.rampRemaining = 0;
+        voice.rampStepLeft = 0.0f;
+        voice.rampStepRight = 0.0f;
+        voice.currentLeftGain = voice.leftGain * 256;
+        voice.currentRightGain = voice.rightGain * 256;
+    }
+}
+
+struct Motion {
+    Fixed position;  // relative to the loop start while a boundary is handled
+    bool backward;
+};
+
+// Folds a forward-going offset from the loop start into the loop, as
+// mirroring at both ends until inside would.
+Motion Fold(Fixed offset, Fixed loopLength) {
+    const Fixed z = offset % (2 * loopLength);
+    if (z < loopLength) return {z, false};
+    return {2 * loopLength - kOneUnit - z, true};
+}
+
+// Mirrors at the loop end; a position that lands on or past the loop end
+// stays there for one more run, as the reflection rule gives.
+Motion MirrorAtEnd(Fixed offset, Fixed loopLength) {
+    const Fixed mirrored = 2 * loopLength - kOneUnit - offset;
+    if (mirrored >= 0) return {mirrored, true};
+    return Fold(-mirrored - kOneUnit, loopLength);
+}
+
+Motion MirrorAtStart(Fixed offset, Fixed loopLength) {
+    const Fixed mirrored = -offset - kOneUnit;
+    if (mirrored < loopLength) return {mirrored, false};
+    return Fold(mirrored, loopLength);
+}
+
+// Returns false when the voice stopped.
+bool HandleBoundary(XmVoice& voice, const LoopBounds& bounds, bool passedEnd, Fixed& position, bool& backward) {
+    if (bounds.type == LoopForward) {
+        if (position >= bounds.end) {
+            const Fixed wholeBeyond = (position >> kFractionBits) - (bounds.end >> kFractionBits);
+            const Fixed wholeLength = bounds.length >> kFractionBits;
+            position -= (wholeBeyond / wholeLength + 1) * bounds.length;
+        }
+        return true;
+    }
+    if (bounds.type == LoopPingPong) {
+        const Fixed offset = position - bounds.start;
+        const Motion motion =
+            passedEnd ? MirrorAtEnd(offset, bounds.length) : MirrorAtStart(offset, bounds.length);
+        position = bounds.start + motion.position;
+        // Landing one unit before a loop that starts at frame 0 would read
+        // before the sample.
+        if (position < 0) position = 0;
+        backward = motion.backward;
+        voice.direction = backward ? kDirectionBackward : kDirectionForward;
+        return true;
+    }
+    StopVoice(voice);
+    return false;
+}
+
+void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float rampReciprocal) {
+    const XmSample* sample = voice.sample;
+    if (!sample) return;
+    if (!sample->data) {
+        StopVoice(voice);
+        return;
+    }
+    const std::int16_t* data = sample->data;
+    const LoopBounds bounds = BoundsOf(*sample);
+    Fixed step = Fixed((std::uint64_t(std::uint32_t(voice.stepWhole)) << kFractionBits) | voice.stepFraction);
+    if (step > kMaxStep) step = kMaxStep;
+    Fixed position = Fixed((std::uint64_t(voice.position) << kFractionBits) | voice.positionFraction);
+    if (position > FromFrames(kMaxSampleFrames)) position = FromFrames(kMaxSampleFrames);
+    bool backward = voice.direction == kDirectionBackward;
+    if (backward && bounds.type != LoopPingPong && bounds.type != 0) {
+        backward = false;
+        voice.direction = kDirectionForward;
+    }
+    if (voice.rampRemaining < 0) voice.rampRemaining = 0;
+
+    int left = frameCount;
+    for (;;) {
+        // The boundary ahead in the direction of travel, and frames until it.
+        bool passedEnd = !backward;
+        std::int64_t framesToBoundary;
+        if (!backward ? position > bounds.end : position < bounds.start) {
+            framesToBoundary = 0;  // already beyond: loop or stop at once
+        } else if (backward && position >= bounds.end + FromFrames(1)) {
+            framesToBoundary = 0;
+            passedEnd = true;
+        } else {
+            const Fixed distance = backward ? position - bounds.start : bounds.end - position;
+            if (step == 0) {
+                framesToBoundary = distance == 0 ? 0 : std::int64_t(left) + 1;
+            } else {
+                framesToBoundary = distance / step + (distance % step != 0 ? 1 : 0);
+            }
+        }
+        bool endsAtBoundary = framesToBoundary <= left;
+        int frames = endsAtBoundary ? int(framesToBoundary) : left;
+
+        SetUpRamp(voice, rampLength, rampReciprocal);
+        const bool ramping = voice.rampRemaining != 0;
+        if (ramping && frames > voice.rampRemaining) {
+            frames = voice.rampRemaining;
+            endsAtBoundary = false;
+        }
+        Gains gains = GainsOf(voice, ramping);
+
+        if (frames > 0) {
+            // Bit 0 of the fraction is cleared before every step: the reading
+            // position moves by the step with that bit cleared going forward,
+            // and by the step rounded up to even going backward.
+            const std::uint64_t stepBits = std::uint64_t(step);
+            const std::uint64_t start = std::uint64_t(position) & ~std::uint64_t(1);
+            const std::uint64_t delta = backward ? 0 - ((stepBits + 1) & ~std::uint64_t(1)) : stepBits & ~std::uint64_t(1);
+            int inside = frames;
+            if (backward && bounds.start == 0 && delta != 0) {
+                const std::uint64_t lastInside = start / (0 - delta);
+                if (lastInside + 1 < std::uint64_t(frames)) inside = int(lastInside + 1);
+            }
+            if (ramping) {
+                MixRamp(data, start, delta, inside, out, gains);
+                MixHeld(data[0], frames - inside, true, out + 2 * inside, gains);
+                FinishRampSegment(voice, gains, frames);
+            } else if (voice.leftGain != 0 || voice.rightGain != 0) {
+                MixSteady(data, start, delta, inside, out, gains);
+                MixHeld(data[0], frames - inside, false, out + 2 * inside, gains);
+            }
+            position = Fixed(start + std::uint64_t(frames) * delta + (stepBits & 1));
+            out += 2 * frames;
+            left -= frames;
+        }
+
+        if (endsAtBoundary && !HandleBoundary(voice, bounds, passedEnd, position, backward)) return;
+        if (left <= 0) break;
+    }
+    voice.position = std::uint32_t(std::uint64_t(position) >> kFractionBits);
+    voice.positionFraction = std::uint32_t(std::uint64_t(position));
+}
+
+}  // namespace
+
+void MixVoices(float* destination, int frameCount) {
+    if (frameCount < 1 || !destination) return;
+    int rampLength = audioOut.rampLength;
+    float rampReciprocal = audioOut.rampReciprocal;
+    if (rampLength < 1) {
+        rampLength = 1;
+        rampReciprocal = 1.0f;
+    }
+    for (int i = 0; i < kMixedVoices; ++i) {
+        MixVoice(VoicePool[i], destination, frameCount, rampLength, rampReciprocal);
+    }
+}
+
+void ConvertToPcm16(std::int16_t* destination, const float* source, int frameCount) {
+    if (frameCount <= 0 || !destination || !source) return;
+    int count = frameCount * 2;
+    int i = 0;
+#if defined(__SSE2__)
+    // Clamping before the conversion keeps out-of-range values from turning
+    // into the conversion's "indefinite" result; the conversion rounds to
+    // nearest even under the default rounding mode.
+    const __m128 lowest = _mm_set1_ps(-32768.0f);
+    const __m128 highest = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        const __m128 a = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i), highest), lowest);
+        const __m128 b = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(source + i + 4), highest), lowest);
+        const __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), packed);
+    }
+#endif
+    for (; i < count; ++i) {
+        const float value = source[i];
+        std::int16_t result;
+        if (value >= 32767.0f) {
+            result = 32767;
+        } else if (value <= -32768.0f) {
+            result = -32768;
+        } else if (value == value) {
+            result = std::int16_t(std::nearbyint(value));
+        } else {
+            result = 32767;  // what the vector path gives for NaN
+        }
+        destination[i] = result;
+    }
+}
