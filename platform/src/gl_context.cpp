@@ -2,6 +2,7 @@
 // virtual screen draws into a framebuffer object of the virtual size, bound
 // as the program's framebuffer; SwapBuffers scales it onto the monitor with
 // its shape kept and black bars around it.
+#include "letterbox.h"
 #include "window_system.h"
 
 #include <GL/gl.h>
@@ -134,17 +135,7 @@ void PresentVirtualScreen(GlContextRecord& record) {
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(record.sdlWindow, &drawableWidth, &drawableHeight);
-    long long wide = static_cast<long long>(drawableWidth) * record.virtualHeight;
-    long long tall = static_cast<long long>(drawableHeight) * record.virtualWidth;
-    int width = drawableWidth;
-    int height = drawableHeight;
-    if (wide > tall) {
-        width = static_cast<int>(tall / record.virtualHeight);
-    } else {
-        height = static_cast<int>(wide / record.virtualWidth);
-    }
-    int left = (drawableWidth - width) / 2;
-    int bottom = (drawableHeight - height) / 2;
+    Letterbox box = FitPicture(drawableWidth, drawableHeight, record.virtualWidth, record.virtualHeight);
 
     GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     GLfloat clearColour[4];
@@ -158,8 +149,8 @@ void PresentVirtualScreen(GlContextRecord& record) {
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     gl.bindFramebuffer(GL_READ_FRAMEBUFFER, record.framebuffer);
-    gl.blitFramebuffer(0, 0, record.virtualWidth, record.virtualHeight, left, bottom, left + width,
-                       bottom + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl.blitFramebuffer(0, 0, record.virtualWidth, record.virtualHeight, box.left, box.bottom,
+                       box.left + box.width, box.bottom + box.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(record.sdlWindow);
     gl.bindFramebuffer(GL_FRAMEBUFFER, record.framebuffer);
 
