@@ -279,10 +279,10 @@ void Stabs(Writer& w, int channel, int bar, const Chord& chord, int volume) {
 }
 
 // Eighth-note arpeggio plucks under the melody.
-void ArpPlucks(Writer& w, int bar, const Chord& chord, int volume) {
+void ArpPlucks(Writer& w, int bar, const Chord& chord, int volume, int transpose = 0) {
     for (int step = 0; step < kRowsPerBar; step += 2) {
         const int row = bar * kRowsPerBar + step;
-        const std::uint8_t note = Transpose(N(chord.stab), step % 8 == 6 ? 12 : 0);
+        const std::uint8_t note = Transpose(N(chord.stab), transpose + (step % 8 == 6 ? 12 : 0));
         w.Note(row, kArpChannel, note, kLead, step % 4 == 0 ? volume : volume * 3 / 4, kArpeggio,
                chord.arp);
         w.Off(row + 1, kArpChannel);
@@ -405,6 +405,8 @@ void WriteMainA(Writer& w) {
     for (int bar = 0; bar < 8; ++bar) {
         OffbeatBass(w, bar, *kBars[bar], 50);
         Stabs(w, kLeadChannel, bar, *kBars[bar], 44);
+        // The second half gains a quiet arpeggio an octave up.
+        if (bar >= 4) ArpPlucks(w, bar, *kBars[bar], 18, 12);
     }
     static const PadChange kChanges[] = {{0, &kAm}, {2, &kF}, {4, &kC}, {6, &kG}};
     Pads(w, kChanges, 4, 40);
