@@ -153,6 +153,7 @@ const CellFeature kCellFeatures[] = {
     {"portamento down", [](const XmCell& c) { return c.effect == 0x2 && c.parameter != 0; }},
     {"tone portamento", [](const XmCell& c) { return c.effect == 0x3 && c.parameter != 0; }},
     {"vibrato", [](const XmCell& c) { return c.effect == 0x4 && c.parameter != 0; }},
+    {"tone portamento and volume slide", [](const XmCell& c) { return c.effect == 0x5 && c.parameter != 0; }},
     {"vibrato and volume slide", [](const XmCell& c) { return c.effect == 0x6 && c.parameter != 0; }},
     {"volume slide", [](const XmCell& c) { return c.effect == 0xA && c.parameter != 0; }},
     {"set panning", [](const XmCell& c) { return c.effect == 0x8; }},

@@ -66,9 +66,9 @@ constexpr std::uint8_t kMelodyVibrato = 0x62;
 // scale.
 constexpr double kChannelGain[kSongChannels] = {
     1.0,   // kick
-    1.0,   // clap
-    0.65,  // hat
-    0.62,  // open hat
+    1.15,  // clap
+    0.9,   // hat
+    0.8,   // open hat
     1.0,   // bass
     1.0,   // lead
     1.0,   // echo: unused, it copies the lead at 40 %
@@ -297,6 +297,7 @@ enum Phrasing : std::uint8_t {
     kGlideShake,
     kFade,           // vibrato, then fades out while it shakes
     kFall,           // drops away over its last two rows
+    kGlideFade,      // glides in, then thins out over its last four rows
 };
 
 struct MelodyNote {
@@ -312,7 +313,7 @@ void Melody(Writer& w, const MelodyNote* notes, int count, int volume) {
         const MelodyNote& m = notes[i];
         const int row = m.bar * kRowsPerBar + m.step;
         const int end = row + m.rows;
-        if (m.phrasing == kGlide || m.phrasing == kGlideShake) {
+        if (m.phrasing == kGlide || m.phrasing == kGlideShake || m.phrasing == kGlideFade) {
             w.Bare(row, kLeadChannel, N(m.note), kTonePorta, kSlideSpeed);
             w.FxRange(row + 1, row + 2, kLeadChannel, kTonePorta, 0);
         } else {
@@ -324,6 +325,9 @@ void Melody(Writer& w, const MelodyNote* notes, int count, int volume) {
         if (m.phrasing == kFade) {
             w.FxRange(row + 2, row + 4, kLeadChannel, kVibrato, kMelodyVibrato);
             w.FxRange(row + 4, end, kLeadChannel, kVibratoVolumeSlide, 0x02);
+        }
+        if (m.phrasing == kGlideFade) {
+            w.FxRange(end - 4, end, kLeadChannel, kTonePortaVolumeSlide, 0x01);
         }
         if (m.phrasing == kFall) {
             w.FxRange(end - 2, end, kLeadChannel, kPortaDown, 0x18);
@@ -467,7 +471,7 @@ void WriteBreak(Writer& w) {
         {0, 0, "A-4", 6},  {0, 6, "D-5", 10, kShake},
         {1, 0, "F-5", 8, kGlideShake},  {1, 8, "E-5", 4},  {1, 12, "D-5", 4},
         {2, 0, "C-5", 12, kShake},  {2, 12, "A-4", 4},
-        {3, 0, "C-5", 8},  {3, 8, "F-5", 8, kGlideShake},
+        {3, 0, "C-5", 8},  {3, 8, "F-5", 8, kGlideFade},
         {4, 0, "E-5", 16, kFade},
         {5, 0, "C-5", 8, kShake},  {5, 8, "B-4", 4},  {5, 12, "C-5", 4},
         {6, 0, "B-4", 16, kShake},
@@ -494,7 +498,6 @@ void WriteBreak(Writer& w) {
         w.FxRange(7 * kRowsPerBar + 12, 8 * kRowsPerBar, kPadSetB + voice, kVolumeSlide, 0x10);
     }
     Riser(w, 6, 8, "E-3", 0x02);
-    w.Fx(7 * kRowsPerBar + 15, kLeadChannel, kTonePortaVolumeSlide, 0x04);
 }
 
 }  // namespace
