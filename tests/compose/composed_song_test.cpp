@@ -62,6 +62,28 @@ TEST(ComposedSong, ComposingTwiceGivesTheSameBytes) {
     EXPECT_EQ(compose::ComposeModuleBytes(), SongBytes());
 }
 
+// FNV-1a over every synthesized frame. The synthesis uses only IEEE basic
+// arithmetic, so this value is the same on every machine and compiler; after
+// an intended change to an instrument, take the new value from the failure.
+std::uint64_t HashSampleFrames(const std::vector<xmw::Instrument>& instruments) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const xmw::Instrument& instrument : instruments) {
+        for (const xmw::Sample& sample : instrument.samples) {
+            for (std::int16_t frame : sample.frames) {
+                const auto bits = std::uint16_t(frame);
+                for (int shift = 0; shift < 16; shift += 8) {
+                    hash = (hash ^ ((bits >> shift) & 0xFF)) * 1099511628211ull;
+                }
+            }
+        }
+    }
+    return hash;
+}
+
+TEST(ComposedSong, SynthesizedSamplesAreTheSameOnEveryMachine) {
+    EXPECT_EQ(HashSampleFrames(compose::MakeInstruments()), 15456649537715262354ull);
+}
+
 TEST(ComposedSong, TheGeneratedFileIsWhatTheComposerWritesNow) {
     std::FILE* file = std::fopen(SPARSE_MODULE_FILE, "rb");
     ASSERT_NE(file, nullptr) << SPARSE_MODULE_FILE;

@@ -234,7 +234,7 @@ xmw::Instrument MakePad() {
             if (m >= kPadLoopFrames * 9 / 10) {
                 continue;
             }
-            const double rolloff = 1.0 / (1.0 + (h / 4.0) * (h / 4.0));
+            const double rolloff = 1.0 / (1.0 + (h / 6.0) * (h / 6.0));
             const double amplitude = voice.weight * rolloff / h * sign[v];
             for (int k = 0; k < kPadLoopFrames; ++k) {
                 const long long turn = (static_cast<long long>(m) * k) % kHalfCyclesPerLoop;
