@@ -12,13 +12,6 @@ enum class VideoState { NotStarted, Running, Failed };
 VideoState videoState = VideoState::NotStarted;
 std::thread::id videoThread;
 
-void StopVideo() {
-    if (videoState == VideoState::Running) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        videoState = VideoState::NotStarted;
-    }
-}
-
 }  // namespace
 
 bool EnsureVideo() {
@@ -36,7 +29,9 @@ bool EnsureVideo() {
         }
         videoState = VideoState::Running;
         videoThread = std::this_thread::get_id();
-        std::atexit(StopVideo);
+        // Held for the whole process: SDL would otherwise unload the GL
+        // driver with the last window and load it again for the next one.
+        SDL_GL_LoadLibrary(nullptr);
         if (VideoIsX11()) {
             InstallX11ErrorHandler();
         }
@@ -52,4 +47,12 @@ bool VideoIsX11() {
 
 bool OnVideoThread() {
     return videoState == VideoState::Running && std::this_thread::get_id() == videoThread;
+}
+
+// Leak checks of builds with sanitizers: the system GL driver and D-Bus
+// library, reached through SDL, keep allocations they never free; they are not
+// this program's to fix.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libSDL2-2.0.so\n"
+           "leak:libdbus-1.so\n";
 }
