@@ -4,7 +4,8 @@
 
 namespace {
 
-// Radians per phase unit, in single precision on purpose.
+// Radians per phase unit, in single precision on purpose: it is a little
+// above 2 pi / 256, so the sine's peaks come out as 63 and -63, not 64.
 constexpr float kAutoVibratoRadiansPerPhase = 0.024543688f;  // 2 pi / 256
 constexpr std::int32_t kAutoVibratoAmplitude = 64;
 constexpr std::uint32_t kPhaseCycle = 256;
