@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <windows.h>
+
 #include "music/memory_stream.h"
 #include "music/player.h"
 #include "music/xm_module.h"
@@ -93,6 +95,15 @@ TEST(ComposedSong, TheGeneratedFileIsWhatTheComposerWritesNow) {
         embedded.insert(embedded.end(), buffer, buffer + n);
     }
     std::fclose(file);
+    EXPECT_EQ(embedded, SongBytes());
+}
+
+TEST(ComposedSong, TheEmbeddedResourceIsWhatTheComposerWritesNow) {
+    HRSRC info = FindResourceExA(nullptr, "RC_RTDATA", MAKEINTRESOURCEA(109), 0);
+    ASSERT_NE(info, nullptr);
+    const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(nullptr, info)));
+    ASSERT_NE(data, nullptr);
+    const std::vector<std::uint8_t> embedded(data, data + SizeofResource(nullptr, info));
     EXPECT_EQ(embedded, SongBytes());
 }
 
