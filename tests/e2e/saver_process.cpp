@@ -1,0 +1,98 @@
+#include "saver_process.h"
+
+#include <filesystem>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> SaverEnvironment(const std::string& configHome) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string variable = *entry;
+        if (variable.rfind("SDL_VIDEODRIVER=", 0) == 0 || variable.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+            variable.rfind("SPARSE_SAVER_MESSAGE_BOX=", 0) == 0) {
+            continue;
+        }
+        variables.push_back(variable);
+    }
+    variables.push_back("XDG_CONFIG_HOME=" + configHome);
+    variables.push_back("SPARSE_SAVER_MESSAGE_BOX=stderr");
+    variables.push_back("SDL_AUDIODRIVER=dummy");
+    return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+SaverProcess::SaverProcess(const std::vector<std::string>& arguments) {
+    char pattern[] = "/tmp/sparse-e2e-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return;
+    }
+    configHome_ = pattern;
+    std::vector<std::string> argv = {SPARSE_SAVER_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = SaverEnvironment(configHome_);
+    std::vector<char*> argvPointers = Pointers(argv);
+    std::vector<char*> environmentPointers = Pointers(environment);
+    if (posix_spawn(&pid_, argv[0].c_str(), nullptr, nullptr, argvPointers.data(), environmentPointers.data()) != 0) {
+        pid_ = -1;
+    }
+}
+
+SaverProcess::~SaverProcess() {
+    if (Running()) {
+        Signal(SIGKILL);
+        WaitForExit(std::chrono::seconds(5));
+    }
+    if (!configHome_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(configHome_, ignored);
+    }
+}
+
+bool SaverProcess::Running() {
+    return Started() && !WaitForExit(std::chrono::milliseconds(0)).has_value();
+}
+
+std::optional<int> SaverProcess::WaitForExit(std::chrono::milliseconds limit) {
+    if (exitCode_ || !Started()) {
+        return exitCode_;
+    }
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return exitCode_;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void SaverProcess::Signal(int signal) {
+    if (Started() && !exitCode_) {
+        kill(pid_, signal);
+    }
+}
+
+bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }

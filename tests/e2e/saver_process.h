@@ -1,0 +1,33 @@
+// The built saver as a child process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SaverProcess {
+public:
+    // Starts the saver with these arguments and its own empty settings folder.
+    explicit SaverProcess(const std::vector<std::string>& arguments);
+    ~SaverProcess();
+    SaverProcess(const SaverProcess&) = delete;
+    SaverProcess& operator=(const SaverProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    bool Running();
+    // The exit code once the process has ended within the time; -1 when a
+    // signal ended it; nothing while it still runs.
+    std::optional<int> WaitForExit(std::chrono::milliseconds limit);
+    void Signal(int signal);
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+    std::string configHome_;
+};
+
+// Runs a command through the shell; true when it exits with 0.
+bool RunCommand(const std::string& command);

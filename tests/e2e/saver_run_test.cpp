@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "saver_process.h"
+#include "x_display.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPlaceholderGrey = 178;  // 0.7 of full scale
+constexpr int kGreyTolerance = 2;
+constexpr int kMouseThreshold = 50;   // pixels, the default
+
+bool IsPlaceholderGrey(const int rgb[3]) {
+    for (int channel = 0; channel < 3; ++channel) {
+        if (std::abs(rgb[channel] - kPlaceholderGrey) > kGreyTolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class SaverRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr || !RunCommand("command -v xdotool >/dev/null")) {
+            GTEST_SKIP() << "needs an X display and xdotool";
+        }
+        ASSERT_TRUE(x.Open());
+        // The pointer starts well inside the screen, so relative moves are not clipped.
+        centreX = x.ScreenWidth() / 2;
+        centreY = x.ScreenHeight() / 2;
+        ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(centreX) + " " + std::to_string(centreY)));
+    }
+
+    // Starts /s and waits until its window is up and has the keyboard.
+    XWindowId StartFullScreen(SaverProcess& saver) {
+        EXPECT_TRUE(saver.Started());
+        XWindowId window = x.WaitForNamedWindow("SaverWindow", 15s);
+        EXPECT_NE(window, 0u);
+        EXPECT_TRUE(x.WaitForFocus(window, 5s));
+        std::this_thread::sleep_for(300ms);  // lets the saver drain the events of its start
+        return window;
+    }
+
+    static void MovePointer(int dx, int dy) {
+        ASSERT_TRUE(RunCommand("xdotool mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy)));
+        std::this_thread::sleep_for(500ms);
+    }
+
+    XDisplayConnection x;
+    int centreX = 0;
+    int centreY = 0;
+};
+
+TEST_F(SaverRunTest, KeyPressEndsTheFullScreenSaverWithCodeZero) {
+    SaverProcess saver({"/s"});
+    XWindowId window = StartFullScreen(saver);
+    WindowGeometry geometry;
+    ASSERT_TRUE(x.Geometry(window, &geometry));
+    EXPECT_EQ(geometry.width, x.ScreenWidth());
+    EXPECT_EQ(geometry.height, x.ScreenHeight());
+    int rgb[3];
+    ASSERT_TRUE(x.Pixel(x.Root(), centreX, centreY, rgb));
+    EXPECT_TRUE(IsPlaceholderGrey(rgb)) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+
+    ASSERT_TRUE(RunCommand("xdotool key a"));
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    EXPECT_EQ(x.WaitForNamedWindow("SaverWindow", 0ms), 0u);
+}
+
+TEST_F(SaverRunTest, MovesUpToTheThresholdKeepItRunningAndOnePixelMoreEndsIt) {
+    SaverProcess saver({"/s"});
+    StartFullScreen(saver);
+    MovePointer(10, -10);
+    EXPECT_TRUE(saver.Running());
+    MovePointer(kMouseThreshold - 10, 10);  // now exactly the threshold on x
+    EXPECT_TRUE(saver.Running());
+    MovePointer(1, 0);
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+}
+
+TEST_F(SaverRunTest, TerminationSignalsEndTheSaverPromptlyWithCodeZero) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SaverProcess saver({"/s"});
+        StartFullScreen(saver);
+        saver.Signal(signal);
+        EXPECT_EQ(saver.WaitForExit(2s), 0) << signal;
+    }
+}
+
+TEST_F(SaverRunTest, PreviewDrawsIntoAChildOfTheGivenWindowAndEndsWithIt) {
+    XWindowId parent = x.CreateWindow(200, 150);
+    SaverProcess saver({"/p", std::to_string(parent)});
+    ASSERT_TRUE(saver.Started());
+
+    std::vector<XWindowId> children;
+    for (int attempt = 0; attempt < 150 && children.empty(); ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        children = x.Children(parent);
+    }
+    ASSERT_EQ(children.size(), 1u);
+    WindowGeometry geometry;
+    ASSERT_TRUE(x.Geometry(children[0], &geometry));
+    EXPECT_EQ(geometry.x, 0);
+    EXPECT_EQ(geometry.y, 0);
+    EXPECT_EQ(geometry.width, 200);
+    EXPECT_EQ(geometry.height, 150);
+    std::this_thread::sleep_for(1s);
+    int rgb[3];
+    ASSERT_TRUE(x.Pixel(children[0], 100, 75, rgb));
+    EXPECT_TRUE(IsPlaceholderGrey(rgb)) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+
+    // Input does not end a preview.
+    MovePointer(kMouseThreshold * 2, 0);
+    EXPECT_TRUE(saver.Running());
+
+    x.DestroyWindow(parent);
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+}
+
+TEST_F(SaverRunTest, PreviewOfANumberThatIsNoWindowEndsAtOnce) {
+    SaverProcess saver({"/p", "12345"});
+    EXPECT_EQ(saver.WaitForExit(10s), 0);
+}
+
+}  // namespace

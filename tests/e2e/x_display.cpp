@@ -1,0 +1,125 @@
+#include "x_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <thread>
+
+namespace {
+
+bool errorSeen = false;
+
+int NoteError(Display*, XErrorEvent*) {
+    errorSeen = true;
+    return 0;
+}
+
+}  // namespace
+
+XDisplayConnection::XDisplayConnection() {
+    display_ = XOpenDisplay(nullptr);
+    XSetErrorHandler(NoteError);
+}
+
+XDisplayConnection::~XDisplayConnection() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+int XDisplayConnection::ScreenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+
+int XDisplayConnection::ScreenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+XWindowId XDisplayConnection::Root() const { return DefaultRootWindow(display_); }
+
+XWindowId XDisplayConnection::CreateWindow(int width, int height) {
+    int screen = DefaultScreen(display_);
+    Window window = XCreateSimpleWindow(display_, Root(), 100, 100, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, BlackPixel(display_, screen),
+                                        BlackPixel(display_, screen));
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    return window;
+}
+
+void XDisplayConnection::DestroyWindow(XWindowId window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
+XWindowId XDisplayConnection::WaitForNamedWindow(const std::string& name, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        for (XWindowId window : Children(Root())) {
+            char* windowName = nullptr;
+            errorSeen = false;
+            if (XFetchName(display_, window, &windowName) && windowName != nullptr) {
+                bool match = name == windowName;
+                XFree(windowName);
+                XWindowAttributes attributes;
+                if (match && XGetWindowAttributes(display_, window, &attributes) &&
+                    attributes.map_state == IsViewable) {
+                    return window;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return 0;
+}
+
+bool XDisplayConnection::WaitForFocus(XWindowId window, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        if (focus == window) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+std::vector<XWindowId> XDisplayConnection::Children(XWindowId window) {
+    std::vector<XWindowId> result;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    errorSeen = false;
+    if (XQueryTree(display_, window, &root, &parent, &children, &count) && !errorSeen) {
+        result.assign(children, children + count);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return result;
+}
+
+bool XDisplayConnection::Geometry(XWindowId window, WindowGeometry* geometry) {
+    XWindowAttributes attributes;
+    errorSeen = false;
+    if (!XGetWindowAttributes(display_, window, &attributes) || errorSeen) {
+        return false;
+    }
+    *geometry = {attributes.x, attributes.y, attributes.width, attributes.height};
+    return true;
+}
+
+bool XDisplayConnection::Pixel(XWindowId window, int x, int y, int rgb[3]) {
+    errorSeen = false;
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    XSync(display_, False);
+    if (image == nullptr || errorSeen) {
+        return false;
+    }
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    rgb[0] = static_cast<int>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+    rgb[1] = static_cast<int>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+    rgb[2] = static_cast<int>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+    XDestroyImage(image);
+    return true;
+}

@@ -1,0 +1,45 @@
+// What the end-to-end tests ask of the X server directly.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+using XWindowId = unsigned long;
+
+struct WindowGeometry {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+class XDisplayConnection {
+public:
+    XDisplayConnection();
+    ~XDisplayConnection();
+    XDisplayConnection(const XDisplayConnection&) = delete;
+    XDisplayConnection& operator=(const XDisplayConnection&) = delete;
+
+    bool Open() const { return display_ != nullptr; }
+    int ScreenWidth() const;
+    int ScreenHeight() const;
+
+    // A mapped top-level window of this size, as a control panel's preview would be.
+    XWindowId CreateWindow(int width, int height);
+    void DestroyWindow(XWindowId window);
+
+    // The first top-level window with this name, 0 if none turns up in time.
+    XWindowId WaitForNamedWindow(const std::string& name, std::chrono::milliseconds limit);
+    bool WaitForFocus(XWindowId window, std::chrono::milliseconds limit);
+    std::vector<XWindowId> Children(XWindowId window);
+    bool Geometry(XWindowId window, WindowGeometry* geometry);
+    // Red, green and blue of one pixel, 0-255 each; false if it cannot be read.
+    bool Pixel(XWindowId window, int x, int y, int rgb[3]);
+    XWindowId Root() const;
+
+private:
+    _XDisplay* display_ = nullptr;
+};
