@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +223,35 @@ LSTATUS SaveRegistry(const RegistryDocument& document) {
     return ERROR_SUCCESS;
 }
 
+// Holds the registry folder locked (flock) from the read to the rename of a
+// write, so that two processes setting values at once do not lose one of
+// them. Best effort: where the folder cannot be made or locked, the write
+// goes ahead unlocked.
+class RegistryWriteLock {
+public:
+    RegistryWriteLock() {
+        const auto folder = RegistryFolder();
+        if (!folder || !MakeFolders(*folder)) {
+            return;
+        }
+        folder_ = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder_ >= 0) {
+            while (flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~RegistryWriteLock() {
+        if (folder_ >= 0) {
+            close(folder_);  // releases the lock
+        }
+    }
+    RegistryWriteLock(const RegistryWriteLock&) = delete;
+    RegistryWriteLock& operator=(const RegistryWriteLock&) = delete;
+
+private:
+    int folder_ = -1;
+};
+
 // A document that may be written back: refused when the file's lines could
 // not all be kept.
 LSTATUS LoadRegistryForWrite(RegistryDocument& document) {
@@ -333,6 +363,7 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR, D
     DWORD outcome = REG_OPENED_EXISTING_KEY;
     if (*path != kRootName) {
         RegistryDocument document;
+        const RegistryWriteLock writeLock;
         if (const LSTATUS status = LoadRegistryForWrite(document); status != ERROR_SUCCESS) {
             return status;
         }
@@ -404,6 +435,7 @@ LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD 
         return ERROR_ACCESS_DENIED;
     }
     RegistryDocument document;
+    const RegistryWriteLock writeLock;
     if (const LSTATUS status = LoadRegistryForWrite(document); status != ERROR_SUCCESS) {
         return status;
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,36 @@ TEST_F(RegistryTest, ValuesRoundTrip) {
         EXPECT_EQ(result.status, ERROR_SUCCESS);
         EXPECT_EQ(result.type, c.type);
         EXPECT_EQ(result.data, c.data);
+    }
+}
+
+TEST_F(RegistryTest, WritersInTwoProcessesLoseNothing) {
+    constexpr int kValuesPerWriter = 15;
+    std::vector<pid_t> writers;
+    for (const char prefix : {'A', 'B'}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kValuesPerWriter; ++i) {
+                const std::string name = prefix + std::to_string(i);
+                if (SetValue("K", name.c_str(), REG_DWORD, Dword(static_cast<DWORD>(i))) != ERROR_SUCCESS) {
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const char prefix : {'A', 'B'}) {
+        for (int i = 0; i < kValuesPerWriter; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            EXPECT_EQ(Query("K", name.c_str()).data, Dword(static_cast<DWORD>(i))) << name;
+        }
     }
 }
 
