@@ -83,7 +83,7 @@ std::uint64_t HashSampleFrames(const std::vector<xmw::Instrument>& instruments) 
 }
 
 TEST(ComposedSong, SynthesizedSamplesAreTheSameOnEveryMachine) {
-    EXPECT_EQ(HashSampleFrames(compose::MakeInstruments()), 15456649537715262354ull);
+    EXPECT_EQ(HashSampleFrames(compose::MakeInstruments()), 9001577215583337344ull);
 }
 
 TEST(ComposedSong, TheGeneratedFileIsWhatTheComposerWritesNow) {

@@ -186,11 +186,13 @@ xmw::Instrument MakeBass() {
 }
 
 xmw::Instrument MakeLead() {
-    std::vector<double> amplitudes(40, 0.0);
+    // 28 harmonics: bright, yet at the top melody note (C-6) only faint
+    // partials reach beyond half the output rate.
+    std::vector<double> amplitudes(28, 0.0);
     for (std::size_t i = 0; i < amplitudes.size(); ++i) {
         const double h = double(i + 1);
         const double square = (i % 2 == 0) ? 0.45 / h : 0.0;
-        amplitudes[i] = (1.0 / h + square) / (1.0 + (h / 14.0) * (h / 14.0));
+        amplitudes[i] = (1.0 / h + square) / (1.0 + (h / 12.0) * (h / 12.0));
     }
     xmw::Sample sample = MakeSample("lead", Quantize(HarmonicCycle(kLeadCycleFrames, amplitudes), 0.95, 16),
                                     true, TuneCycle(1.0 / kLeadCycleFrames));

@@ -92,6 +92,14 @@ std::uint8_t Transpose(std::uint8_t note, int semitones) {
     return std::uint8_t(int(note) + semitones);
 }
 
+// Octave jumps of the stabs and arpeggios fold back below this note: higher,
+// the lead's upper harmonics would pass half the output rate and alias.
+std::uint8_t BelowCeiling(std::uint8_t note) {
+    static const std::uint8_t kCeiling = N("B-5");
+    while (note > kCeiling) note = Transpose(note, -12);
+    return note;
+}
+
 struct Writer {
     xmw::Pattern& pattern;
 
@@ -271,7 +279,8 @@ void Stabs(Writer& w, int channel, int bar, const Chord& chord, int volume) {
     for (int i = 0; i < 5; ++i) {
         const int row = bar * kRowsPerBar + kSteps[i];
         const std::uint8_t arp = i == 4 ? chord.arpFromFifth : chord.arp;
-        w.Note(row, channel, Transpose(N(chord.stab), kOctave[i]), kLead, volume, kArpeggio, arp);
+        w.Note(row, channel, BelowCeiling(Transpose(N(chord.stab), kOctave[i])), kLead, volume,
+               kArpeggio, arp);
         w.Fx(row + 1, channel, kArpeggio, arp);
         w.Off(row + 2, channel);
         w.Fx(row + 2, channel, kArpeggio, arp);
@@ -282,7 +291,8 @@ void Stabs(Writer& w, int channel, int bar, const Chord& chord, int volume) {
 void ArpPlucks(Writer& w, int bar, const Chord& chord, int volume, int transpose = 0) {
     for (int step = 0; step < kRowsPerBar; step += 2) {
         const int row = bar * kRowsPerBar + step;
-        const std::uint8_t note = Transpose(N(chord.stab), transpose + (step % 8 == 6 ? 12 : 0));
+        const std::uint8_t note =
+            BelowCeiling(Transpose(N(chord.stab), transpose + (step % 8 == 6 ? 12 : 0)));
         w.Note(row, kArpChannel, note, kLead, step % 4 == 0 ? volume : volume * 3 / 4, kArpeggio,
                chord.arp);
         w.Off(row + 1, kArpChannel);
