@@ -183,12 +183,25 @@ void GhostClap(Writer& w, int bar) {
     w.Note(bar * kRowsPerBar + 15, kGhostChannel, N("D-4"), kClap, 26, kExtended, kNoteDelay | 3);
 }
 
-// Closed sixteenths with a short cut; `swing` pushes the second sixteenth of
-// each beat one tick late.
-void ClosedHats(Writer& w, int firstBar, int endBar, int volume, bool swing) {
+enum HatStyle : std::uint8_t {
+    kStraight,
+    kSwung,         // the second sixteenth of each beat one tick late
+    kAroundOpen,    // straight, leaving the off-beat to the open hat
+    kSwungAroundOpen,
+};
+
+// Closed sixteenths with a short cut.
+void ClosedHats(Writer& w, int firstBar, int endBar, int volume, HatStyle style) {
     static constexpr int kAccent[4] = {60, 72, 84, 100};  // percent per sixteenth of the beat
+    const bool swing = style == kSwung || style == kSwungAroundOpen;
+    const bool aroundOpen = style == kAroundOpen || style == kSwungAroundOpen;
     for (int row = firstBar * kRowsPerBar; row < endBar * kRowsPerBar; ++row) {
         const int step = row % kRowsPerBeat;
+        if (step == 2 && aroundOpen) {
+            // The late hat has no cut of its own: end it here.
+            if (swing) w.Fx(row, kHatChannel, kSetVolume, 0);
+            continue;
+        }
         const int level = volume * kAccent[step] / 100;
         if (step == 1 && swing) {
             w.Note(row, kHatChannel, N("D-4"), kHat, level, kExtended, kNoteDelay | 1);
@@ -399,7 +412,8 @@ void WriteIntro(Writer& w) {
         w.VolumeColumn(0, kPadSetA + voice, std::uint8_t(kVolumeColumnSet + target - step * kSwellRows));
         w.FxRange(1, 1 + kSwellRows, kPadSetA + voice, kExtended, std::uint8_t(kFineVolumeUp | step));
     }
-    ClosedHats(w, 1, 4, 40, false);
+    ClosedHats(w, 1, 2, 40, kStraight);
+    ClosedHats(w, 2, 4, 40, kAroundOpen);
     OpenHats(w, 2, 4, 36);
     OffbeatBass(w, 2, kF, 48);
     OffbeatBass(w, 3, kG, 48);
@@ -414,7 +428,7 @@ void WriteMainA(Writer& w) {
     static const Chord* const kBars[8] = {&kAm, &kAm, &kF, &kF, &kC, &kC, &kG, &kG};
     Kicks(w, 0, 8, 64);
     Claps(w, 0, 8, 48);
-    ClosedHats(w, 0, 8, 40, false);
+    ClosedHats(w, 0, 8, 40, kAroundOpen);
     OpenHats(w, 0, 8, 36);
     for (int bar = 0; bar < 8; ++bar) {
         OffbeatBass(w, bar, *kBars[bar], 50);
@@ -435,7 +449,7 @@ void WriteMainB(Writer& w) {
     static const Chord* const kBars[8] = {&kF, &kG, &kAm, &kAm, &kF, &kG, &kC, &kE};
     Kicks(w, 0, 8, 64);
     Claps(w, 0, 8, 48);
-    ClosedHats(w, 0, 8, 40, true);
+    ClosedHats(w, 0, 8, 40, kSwungAroundOpen);
     OpenHats(w, 0, 8, 36);
     for (int bar = 0; bar < 8; ++bar) {
         RollingBass(w, bar, *kBars[bar], 48);
@@ -470,8 +484,8 @@ void WriteBreak(Writer& w) {
     static const Chord* const kBars[8] = {&kDm, &kDm, &kF, &kF, &kAm, &kAm, &kE, &kE};
     Kicks(w, 0, 6, 36);
     Kicks(w, 6, 8, 60);
-    ClosedHats(w, 4, 6, 26, true);
-    ClosedHats(w, 6, 8, 36, true);
+    ClosedHats(w, 4, 6, 26, kSwung);
+    ClosedHats(w, 6, 8, 36, kSwung);
     for (int bar = 0; bar < 6; ++bar) LongBass(w, bar, *kBars[bar], 46);
     OffbeatBass(w, 6, kE, 48);
     OffbeatBass(w, 7, kE, 50);
