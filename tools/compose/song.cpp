@@ -66,17 +66,17 @@ constexpr std::uint8_t kMelodyVibrato = 0x62;
 // scale.
 constexpr double kChannelGain[kSongChannels] = {
     1.0,   // kick
-    1.15,  // clap
-    0.9,   // hat
-    0.8,   // open hat
-    1.0,   // bass
-    1.0,   // lead
+    1.25,  // clap
+    1.0,   // hat
+    0.9,   // open hat
+    1.1,   // bass
+    1.1,   // lead
     1.0,   // echo: unused, it copies the lead at 40 %
-    0.7,   // arpeggio
-    0.7, 0.7, 0.7,  // pad A
-    0.7, 0.7, 0.7,  // pad B
-    0.85,  // riser
-    0.85,  // ghost clap
+    0.77,  // arpeggio
+    0.77, 0.77, 0.77,  // pad A
+    0.77, 0.77, 0.77,  // pad B
+    0.95,  // riser
+    0.95,  // ghost clap
 };
 
 // "C-4", "C#4": tracker note names, C-4 being middle C.
