@@ -6,8 +6,10 @@
 //   consistent block align and byte rate) and that a sound device can be
 //   opened with it; without one it fails with MMSYSERR_NODRIVER or
 //   MMSYSERR_ALLOCATED and nothing is left open. Only CALLBACK_NULL is
-//   supported. The device starts sounding at the first waveOutWrite, with the
-//   first byte of that buffer: nothing, not even silence, goes out before it.
+//   supported. The sound device itself is opened by the first waveOutWrite
+//   (and the first after a waveOutReset) and starts with the first byte of
+//   that buffer. SDL's thread can slip in one buffer of silence first when it
+//   runs before the new device is unpaused; it is not counted as played.
 // - Headers are played in the order written. A header flagged both
 //   WHDR_BEGINLOOP and WHDR_ENDLOOP is played dwLoops times in a row (at least
 //   once), so 0xFFFFFFFF loops for good; loops spanning several headers are

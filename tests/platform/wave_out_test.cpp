@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +22,7 @@ constexpr DWORD kRate = 44100;
 constexpr DWORD kFrameBytes = 4;
 constexpr DWORD kRingFrames = 5000;  // not a multiple of SDL's buffer, so reads wrap mid-buffer
 constexpr DWORD kLoopForever = 0xFFFFFFFF;
+constexpr std::size_t kSdlBufferBytes = 1024 * kFrameBytes;  // the buffer wave-out asks SDL for at 44100 Hz
 // Generous: only reached when the device stops delivering.
 constexpr auto kPatience = std::chrono::seconds(30);
 
@@ -81,9 +83,17 @@ protected:
         setenv("SDL_DISKAUDIODELAY", "2", 1);
     }
 
+    // What the disk device wrote, less the silence SDL's thread writes when it
+    // runs before the device is unpaused (whole buffers of it, at most two).
+    // Every sound written by the tests has a non-zero byte in its first frame.
     std::vector<BYTE> DiskBytes() const {
         std::ifstream in(diskFile_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto sound = std::find_if(bytes.begin(), bytes.end(), [](BYTE b) { return b != 0; });
+        const std::size_t silence = static_cast<std::size_t>(sound - bytes.begin()) / kSdlBufferBytes * kSdlBufferBytes;
+        EXPECT_LE(silence, 2 * kSdlBufferBytes);
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(silence));
+        return bytes;
     }
 
     HWAVEOUT Open() {
