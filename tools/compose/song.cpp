@@ -52,7 +52,10 @@ enum Extended : std::uint8_t {
 constexpr std::uint8_t kKeyOff = 97;
 constexpr std::uint8_t kVolumeColumnSet = 0x10;     // + volume 0..64
 constexpr std::uint8_t kVolumeColumnFineUp = 0x90;  // + step, on the row tick only
+constexpr std::uint8_t kVolumeColumnFadeOut = 0x68; // - 8 every tick
 constexpr int kEchoDelayRows = 3;                   // a dotted eighth
+constexpr std::uint8_t kEchoPanning = 0x38;
+constexpr std::uint8_t kOpenHatPanning = 0xA8;  // across from the echo
 constexpr int kSwellStart = 2;                      // intro pad volume on its first row
 
 constexpr std::uint8_t kMinorArp = 0x37;
@@ -213,7 +216,7 @@ void ClosedHats(Writer& w, int firstBar, int endBar, int volume, HatStyle style)
 
 void OpenHats(Writer& w, int firstBar, int endBar, int volume) {
     for (int row = firstBar * kRowsPerBar + 2; row < endBar * kRowsPerBar; row += kRowsPerBeat) {
-        w.Note(row, kOpenHatChannel, N("C-4"), kHat, volume, kSetPanning, 0x58);
+        w.Note(row, kOpenHatChannel, N("C-4"), kHat, volume, kSetPanning, kOpenHatPanning);
     }
 }
 
@@ -363,25 +366,32 @@ void Melody(Writer& w, const MelodyNote* notes, int count, int volume) {
     }
 }
 
-// The lead again a dotted eighth later, softer and panned apart.
+// The lead again a dotted eighth later, softer and panned apart. The echo's
+// notes carry no instrument number, which would bring back the sample's
+// centre panning: the instrument is latched once, silently, on the first row,
+// and releases become a quick volume fade (a key-off would stay in force for
+// notes without an instrument).
 void Echo(Writer& w, int fromChannel, int toChannel) {
     for (int row = w.pattern.rows - 1; row >= kEchoDelayRows; --row) {
         const xmw::Cell source = w.At(row - kEchoDelayRows, fromChannel);
         xmw::Cell echo = source;
+        echo.instrument = 0;
         if (source.volume >= kVolumeColumnSet && source.volume <= kVolumeColumnSet + 64) {
             echo.volume = std::uint8_t(kVolumeColumnSet + (source.volume - kVolumeColumnSet) * 4 / 10);
         }
+        if (source.note == kKeyOff) {
+            echo.note = 0;
+            echo.volume = kVolumeColumnFadeOut;
+        }
         w.At(row, toChannel) = echo;
     }
-    for (int row = 0; row < w.pattern.rows; ++row) {
-        xmw::Cell& cell = w.At(row, toChannel);
-        if (cell.instrument != 0 && cell.effect == 0 && cell.parameter == 0) {
-            cell.effect = kSetPanning;
-            cell.parameter = 0x30;
-        }
-    }
+    xmw::Cell& first = w.At(0, toChannel);
+    first = xmw::Cell{};
+    first.instrument = kLead;
+    first.volume = kVolumeColumnSet;  // silent until the first echoed note
+    first.effect = kSetPanning;
+    first.parameter = kEchoPanning;
 }
-
 // A pad note that climbs and swells into the next part; the next pattern
 // silences it on its first row.
 void Riser(Writer& w, int firstBar, int endBar, const char* note, std::uint8_t speed) {
