@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SPARSE_MIXER_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -94,7 +98,7 @@ void MixRamp(const std::int16_t* data, std::uint64_t position, std::uint64_t del
 }
 
 #if defined(__SSE2__)
-int LoadPair(const std::int16_t* data, std::uint64_t position) {
+inline int LoadPair(const std::int16_t* data, std::uint64_t position) {
     int pair;
     std::memcpy(&pair, data + std::uint32_t(position >> kFractionBits), sizeof pair);
     return pair;
@@ -144,6 +148,74 @@ void MixSteady(const std::int16_t* data, std::uint64_t position, std::uint64_t d
         out += 2;
         position += delta;
     }
+}
+
+#if defined(SPARSE_MIXER_AVX2)
+// Advances `position` by four frames.
+__attribute__((target("avx2,bmi2"), always_inline)) inline __m128i LoadFourPairs(const std::int16_t* data,
+                                                                                std::uint64_t& position,
+                                                                                std::uint64_t delta) {
+    __m128i pairs = _mm_cvtsi32_si128(LoadPair(data, position));
+    position += delta;
+    pairs = _mm_insert_epi32(pairs, LoadPair(data, position), 1);
+    position += delta;
+    pairs = _mm_insert_epi32(pairs, LoadPair(data, position), 2);
+    position += delta;
+    pairs = _mm_insert_epi32(pairs, LoadPair(data, position), 3);
+    position += delta;
+    return pairs;
+}
+
+// The same arithmetic as MixSteady, eight frames at a time. No fused
+// multiply-add is enabled here, so the results are bit-identical.
+__attribute__((target("avx2,bmi2"))) void MixSteadyAvx2(const std::int16_t* data, std::uint64_t position,
+                                                        std::uint64_t delta, int frames, float* out,
+                                                        const Gains& gains) {
+    if (frames >= 8) {
+        const __m256 weightScale = _mm256_set1_ps(kWeightScale);
+        const __m256 factors = _mm256_setr_ps(gains.left, gains.right, gains.left, gains.right, gains.left,
+                                              gains.right, gains.left, gains.right);
+        // The in-lane shuffles leave frames in the order a b e f | c d g h;
+        // the weights are laid out the same way.
+        auto fraction = [&](int frame) { return int(std::uint32_t(position + frame * delta)); };
+        __m256i fractions = _mm256_setr_epi32(fraction(0), fraction(1), fraction(4), fraction(5), fraction(2),
+                                              fraction(3), fraction(6), fraction(7));
+        const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(delta * 8)));
+        for (; frames >= 8; frames -= 8) {
+            const __m128i lowPairs = LoadFourPairs(data, position, delta);
+            const __m128i highPairs = LoadFourPairs(data, position, delta);
+            const __m256 low = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(lowPairs));
+            const __m256 high = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(highPairs));
+            const __m256 first = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m256 second = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m256 weight = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fractions, 1)), weightScale);
+            fractions = _mm256_add_epi32(fractions, fractionStep);
+            const __m256 value = _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), weight));
+            const __m256 frames0123 = _mm256_mul_ps(_mm256_unpacklo_ps(value, value), factors);
+            const __m256 frames4567 = _mm256_mul_ps(_mm256_unpackhi_ps(value, value), factors);
+            _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), frames0123));
+            _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), frames4567));
+            out += 16;
+        }
+    }
+    MixSteady(data, position, delta, frames, out, gains);
+}
+
+const bool haveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+}();
+#endif
+
+void MixSteadyRun(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames, float* out,
+                  const Gains& gains) {
+#if defined(SPARSE_MIXER_AVX2)
+    if (haveAvx2) {
+        MixSteadyAvx2(data, position, delta, frames, out, gains);
+        return;
+    }
+#endif
+    MixSteady(data, position, delta, frames, out, gains);
 }
 
 // Frames whose reading position has slipped just below the first frame of
@@ -324,7 +396,7 @@ void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float 
                 MixHeld(data[0], frames - inside, true, out + 2 * inside, gains);
                 FinishRampSegment(voice, gains, frames);
             } else if (voice.leftGain != 0 || voice.rightGain != 0) {
-                MixSteady(data, start, delta, inside, out, gains);
+                MixSteadyRun(data, start, delta, inside, out, gains);
                 MixHeld(data[0], frames - inside, false, out + 2 * inside, gains);
             }
             position = Fixed(start + std::uint64_t(frames) * delta + (stepBits & 1));
