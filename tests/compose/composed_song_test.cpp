@@ -198,6 +198,7 @@ const CellFeature kCellFeatures[] = {
     {"key-off note", [](const XmCell& c) { return c.note == KeyOffNote; }},
     {"key-off effect", [](const XmCell& c) { return c.effect == 20; }},
     {"volume column volume", [](const XmCell& c) { return c.volumeColumn >= 0x10 && c.volumeColumn <= 0x50; }},
+    {"volume column slide", [](const XmCell& c) { return c.volumeColumn >= 0x61 && c.volumeColumn <= 0x7F; }},
     {"volume column fine slide", [](const XmCell& c) { return c.volumeColumn >= 0x91 && c.volumeColumn <= 0x9F; }},
 };
 
