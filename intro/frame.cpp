@@ -1,7 +1,7 @@
 // One intro frame. For now: the light grey background every scene starts on.
 #include "intro.h"
 
-#include "placeholder_picture.h"
+#include "placeholder_intro.h"
 
 #include <GL/gl.h>
 
@@ -10,4 +10,7 @@ void ClearPlaceholderPicture() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void IntroFrame() { ClearPlaceholderPicture(); }
+void IntroFrame() {
+    ++introCallCounts.frames;
+    ClearPlaceholderPicture();
+}

@@ -2,12 +2,15 @@
 // picture; its resources come later.
 #include "intro.h"
 
-#include "placeholder_picture.h"
+#include "placeholder_intro.h"
 #include "shell/saver_window.h"
 
+IntroCallCounts introCallCounts;
+
 void IntroStartup() {
+    ++introCallCounts.startups;
     ClearPlaceholderPicture();
     PresentFrame();
 }
 
-void IntroShutdown() {}
+void IntroShutdown() { ++introCallCounts.shutdowns; }

@@ -80,3 +80,26 @@ int WINAPI ShowCursor(BOOL show) {
     ApplyCursor();
     return displayCount;
 }
+
+BOOL WINAPI SetCursorPos(int x, int y) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        return FALSE;
+    }
+    if (VideoIsX11()) {
+        return SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
+    }
+    // Without a global pointer the move happens inside the window under it.
+    SDL_Window* target = SDL_GetMouseFocus();
+    if (target == nullptr) {
+        WindowRecord* fallback = InputFallbackWindow();
+        target = fallback != nullptr ? fallback->sdlWindow : nullptr;
+    }
+    if (target == nullptr) {
+        return FALSE;
+    }
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(target, &left, &top);
+    SDL_WarpMouseInWindow(target, x - left, y - top);
+    return TRUE;
+}

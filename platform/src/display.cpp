@@ -1,7 +1,7 @@
 // Display modes without touching the monitor: a full-screen request sets up a
 // virtual screen of the requested size that the saver window covers, and the
 // desktop mode puts things back. GetDeviceCaps answers for the mode in force.
-#include "display_testing.h"
+#include "window_testing.h"
 #include "window_system.h"
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 // its shape kept and black bars around it.
 #include "letterbox.h"
 #include "window_system.h"
+#include "window_testing.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -52,6 +53,8 @@ std::vector<std::unique_ptr<GlContextRecord>> contexts;
 GlContextRecord* currentContext = nullptr;
 HDC currentDc = nullptr;
 std::vector<RetiredSurface> retiredSurfaces;
+bool recordingSwaps = false;
+std::vector<int> queuedMessagesAtSwaps;
 
 GlContextRecord* FindContext(HGLRC handle) {
     for (auto& record : contexts) {
@@ -305,10 +308,20 @@ HGLRC WINAPI wglGetCurrentContext() { return reinterpret_cast<HGLRC>(currentCont
 
 HDC WINAPI wglGetCurrentDC() { return currentDc; }
 
+std::vector<int> QueuedMessagesAtSwapsForTesting() { return queuedMessagesAtSwaps; }
+
+void RecordSwapsForTesting(bool on) {
+    recordingSwaps = on;
+    queuedMessagesAtSwaps.clear();
+}
+
 BOOL WINAPI SwapBuffers(HDC dc) {
     WindowRecord* window = WindowOfDc(dc);
     if (window == nullptr || window->sdlWindow == nullptr) {
         return FALSE;
+    }
+    if (recordingSwaps) {
+        queuedMessagesAtSwaps.push_back(QueuedMessageCount());
     }
     if (currentContext != nullptr && currentContext->sdlWindow == window->sdlWindow &&
         currentContext->framebuffer != 0) {

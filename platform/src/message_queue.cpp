@@ -88,6 +88,12 @@ void DropQueuedMessagesFor(HWND window) {
     std::erase_if(queue->posted, [window](const MSG& message) { return message.hwnd == window; });
 }
 
+int QueuedMessageCount() {
+    std::shared_ptr<MessageQueue> queue = ThisThreadQueue();
+    std::lock_guard lock(queue->mutex);
+    return static_cast<int>(queue->posted.size());
+}
+
 BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT firstMessage, UINT lastMessage, UINT removeOptions) {
     if (message == nullptr) {
         return FALSE;

@@ -55,6 +55,7 @@ void DestroyWindowsWithForeignParent(unsigned long parent);
 // Message queue internals.
 void PostToWindowQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void DropQueuedMessagesFor(HWND window);
+int QueuedMessageCount();
 
 // Translates pending SDL events into queued messages.
 void PumpSdlEvents();

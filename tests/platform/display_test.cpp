@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display_testing.h"
+#include "window_testing.h"
 #include "letterbox.h"
 #include "test_window.h"
 

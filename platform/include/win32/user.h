@@ -199,6 +199,7 @@ void WINAPI PostQuitMessage(int exitCode);
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
 BOOL WINAPI GetCursorPos(LPPOINT point);
+BOOL WINAPI SetCursorPos(int x, int y);
 HCURSOR WINAPI SetCursor(HCURSOR cursor);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 int WINAPI ShowCursor(BOOL show);
