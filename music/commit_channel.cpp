@@ -11,6 +11,9 @@ constexpr int kAmplitudeShift = 35;       // volume 6 + envelope 6 + fade-out 16
 constexpr std::int64_t kAmplitudeScale = 255;
 constexpr std::int32_t kGlobalVolumeMax = 64;
 constexpr std::int32_t kPanEnvelopeUnit = 32;  // pan room per envelope step
+// A waveform number with this bit keeps its position when an instrument resets
+// the channel.
+constexpr std::uint8_t kWaveformKeepsPosition = 4;
 // Far above any volume the effects can reach (C sets up to 255); keeps the
 // amplitude product inside 64 bits.
 constexpr std::int64_t kVolumeCeiling = 4096;
@@ -150,8 +153,8 @@ void ResetChannelForInstrument(XmChannel* channel, const XmSample* sample) {
     channel->panEnvDone = 0;
     channel->autoVibratoTicks = 0;
     channel->autoVibratoPhase = 0;
-    if ((channel->waveControl & 0x0F) < 4) channel->vibPosition = 0;
-    if ((channel->waveControl >> 4) < 4) channel->tremPosition = 0;
+    if ((channel->waveControl & 0x0F) < kWaveformKeepsPosition) channel->vibPosition = 0;
+    if ((channel->waveControl >> 4) < kWaveformKeepsPosition) channel->tremPosition = 0;
     channel->tremorCounter = 0;
     channel->updateFlags |= UpdateVolume | UpdatePanning;
 }

@@ -9,6 +9,9 @@ constexpr std::int32_t kWaveTop = 256;
 constexpr std::int32_t kSquareWave = 255;
 constexpr std::int32_t kWavePositions = 64;  // positions -32..31
 constexpr std::int32_t kLastWavePosition = 31;
+constexpr double kPositionsPerHalfCycle = 32.0;
+constexpr std::int32_t kRampPerPosition = 8;
+constexpr std::int32_t kRampTop = 255;
 
 std::int32_t VibratoWave(std::uint8_t waveform, std::int32_t position) {
     switch (waveform & 3) {
@@ -37,12 +40,12 @@ std::int8_t AdvancedPosition(std::int8_t position, std::uint8_t speed) {
 
 std::int32_t SineWave(std::int32_t position) {
     return static_cast<std::int32_t>(
-        std::fabs(kWaveTop * std::sin(position * std::numbers::pi / 32.0)));
+        std::fabs(kWaveTop * std::sin(position * std::numbers::pi / kPositionsPerHalfCycle)));
 }
 
 std::int32_t RampWave(std::int32_t position) {
-    const std::int32_t ramp = (8 * position) & 255;
-    return position >= 0 ? ramp : 255 - ramp;
+    const std::int32_t ramp = (kRampPerPosition * position) & kRampTop;
+    return position >= 0 ? ramp : kRampTop - ramp;
 }
 
 std::int32_t SlidPeriod(std::int32_t period, std::int64_t delta) {

@@ -2,6 +2,7 @@
 
 #include "commit_channel.h"
 #include "engine.h"
+#include "envelope.h"
 #include "periods.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 constexpr std::int32_t kSampleOffsetUnit = 256;  // frames per 9xx step
 constexpr std::int32_t kLastBreakRow = 63;
 constexpr std::int32_t kPanningPerStep = 16;
+constexpr std::int32_t kLinearUnitsPerSemitone = 64;
 constexpr std::uint8_t kNoteDelayBits = UpdateFrequency | UpdateVolume | UpdatePanning | UpdateTrigger;
 
 std::uint8_t HighNibble(std::uint8_t parameter) { return parameter >> 4; }
@@ -147,9 +149,9 @@ void SetEnvelopePosition(const EffectContext& c) {
     const std::int64_t dy = static_cast<std::int64_t>(points[j + 1].y) - points[j].y;
     channel->volEnvDone = 0;
     channel->volEnvTick = target;
-    channel->volEnvStep = dx == 0 ? 0 : static_cast<std::int32_t>(dy * 65536 / dx);
+    channel->volEnvStep = dx == 0 ? 0 : static_cast<std::int32_t>(dy * kEnvelopeFixedOne / dx);
     channel->volEnvPoint = j + 1;
-    const std::int64_t fixed = static_cast<std::int64_t>(points[j].y) * 65536 +
+    const std::int64_t fixed = static_cast<std::int64_t>(points[j].y) * kEnvelopeFixedOne +
                                (static_cast<std::int64_t>(target) - points[j].x) * channel->volEnvStep;
     channel->volEnvFixed = static_cast<std::int32_t>(fixed);
     channel->volEnvValue = channel->volEnvFixed >> 16;
@@ -299,7 +301,7 @@ void Arpeggio(const EffectContext& c) {
     }
     XmChannel* channel = c.channel;
     if (LinearTable(*c.player)) {
-        channel->pitchOffset = semitones * 64;
+        channel->pitchOffset = semitones * kLinearUnitsPerSemitone;
     } else {
         const auto note = static_cast<std::uint8_t>(channel->realNote + semitones);
         channel->pitchOffset = AmigaPeriod(note, c.sample->finetune) - AmigaPeriod(channel->realNote, c.sample->finetune);

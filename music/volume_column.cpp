@@ -3,6 +3,7 @@
 namespace {
 
 constexpr std::int32_t kPanningPerStep = 16;
+constexpr std::int32_t kPortaSpeedPerStep = 16;
 
 enum VolumeColumnCommand : std::uint8_t {
     VolumeSet = 0x1,  // 0x10..0x50: set volume 0..64
@@ -75,7 +76,7 @@ void ApplyVolumeColumn(XmChannel* channel, std::uint8_t volumeColumn) {
         case PanningSlideRight:
             return PanningBy(channel, x);
         case TonePorta:
-            if (x != 0) channel->portaSpeed = static_cast<std::uint8_t>(x * 16);
+            if (x != 0) channel->portaSpeed = static_cast<std::uint8_t>(x * kPortaSpeedPerStep);
             channel->portaTarget = channel->notePeriod;
             channel->updateFlags &= static_cast<std::uint8_t>(~UpdateTrigger);
             return;

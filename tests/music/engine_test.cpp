@@ -203,6 +203,17 @@ TEST(RowStep, TriggerWhileSoundingMovesToTheOtherVoiceOfThePair) {
     EXPECT_EQ(playing.rampRemaining, 0);
 }
 
+TEST(RowStep, RetriggerEffectMovesBetweenThePairedVoices) {
+    xmw::Module song = TestSong();
+    xmw::set_cell(song, 0, 0, 0, C4, 1, 0, 0xE, 0x93);
+    PlayerPtr player = StartSong(song);
+    ASSERT_TRUE(player);
+    const std::vector<std::int64_t> voices =
+        TickTrace(player.get(), 6, [] { return Channels[0].voice - VoicePool; });
+    EXPECT_EQ(voices, (std::vector<std::int64_t>{0, 0, 0, 32, 32, 32}));  // retriggered on tick 3
+    EXPECT_EQ(VoicePool[0].amplitude, 0u);
+}
+
 TEST(RowStep, TonePortaNoteKeepsNoteInstrumentAndVoice) {
     xmw::Module song = TestSong();
     song.instruments.push_back(xmw::make_instrument(TestSample()));
@@ -372,58 +383,62 @@ TEST(HostileSong, PeriodsAtZeroOrBelow) {
     }
 }
 
-// Random cells, wild envelopes and odd pattern lengths on 32 channels: every
-// position stays inside the song, every voice inside the mixed pool, and the
-// sanitizer builds see no fault.
+// Random cells (every byte value, also those the loader would not let
+// through), wild envelopes and odd pattern lengths on 32 channels, with both
+// frequency tables: every position stays inside the song, every voice inside
+// the mixed pool, and the sanitizer builds see no fault.
 TEST(HostileSong, RandomCellsPlaySafely) {
-    std::mt19937 random(20261212);
-    auto byte = [&] { return static_cast<std::uint8_t>(random() & 0xFF); };
-    xmw::Module song = xmw::make_module(32, 3, 64);
-    song.patterns[1].rows = 1;
-    song.patterns[1].cells.resize(32);
-    song.patterns[2].rows = 7;
-    song.patterns[2].cells.resize(7 * 32);
-    song.order = {0, 1, 2, 1, 0};
-    song.restartPosition = 3;
-    for (int i = 0; i < 3; ++i) {
-        xmw::Instrument instrument = xmw::make_instrument(TestSample());
-        instrument.volumeEnvelope = {{0, 64}, {3, 10}, {1, 60}, {9, 0}};
-        instrument.panningEnvelope = {{0, 0}, {5, 64}, {5, 32}};
-        instrument.volumeType = kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop;
-        instrument.panningType = kEnvelopeOn | kEnvelopeLoop;
-        instrument.volumeLoopStart = 2;
-        instrument.volumeLoopEnd = 1;
-        instrument.panningLoopEnd = 2;
-        instrument.vibratoType = static_cast<std::uint8_t>(i);
-        instrument.vibratoDepth = 200;
-        instrument.vibratoRate = 250;
-        instrument.vibratoSweep = static_cast<std::uint8_t>(i * 100);
-        instrument.fadeout = 7;
-        song.instruments.push_back(instrument);
-    }
-    for (xmw::Pattern& pattern : song.patterns) {
-        for (xmw::Cell& cell : pattern.cells) {
-            cell = {static_cast<std::uint8_t>(byte() % 100), static_cast<std::uint8_t>(byte() % 5), byte(),
-                    static_cast<std::uint8_t>(byte() % 40), byte()};
+    for (const bool linear : {true, false}) {
+        std::mt19937 random(linear ? 20261212 : 1975);
+        auto byte = [&] { return static_cast<std::uint8_t>(random() & 0xFF); };
+        xmw::Module song = xmw::make_module(32, 3, 64);
+        song.linearFrequencies = linear;
+        song.patterns[1].rows = 1;
+        song.patterns[1].cells.resize(32);
+        song.patterns[2].rows = 7;
+        song.patterns[2].cells.resize(7 * 32);
+        song.order = {0, 1, 2, 1, 0};
+        song.restartPosition = 3;
+        for (int i = 0; i < 3; ++i) {
+            xmw::Instrument instrument = xmw::make_instrument(TestSample());
+            instrument.volumeEnvelope = {{0, 64}, {3, 10}, {1, 60}, {9, 0}};
+            instrument.panningEnvelope = {{0, 0}, {5, 64}, {5, 32}};
+            instrument.volumeType = kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop;
+            instrument.panningType = kEnvelopeOn | kEnvelopeLoop;
+            instrument.volumeLoopStart = 2;
+            instrument.volumeLoopEnd = 1;
+            instrument.panningLoopEnd = 2;
+            instrument.vibratoType = static_cast<std::uint8_t>(i);
+            instrument.vibratoDepth = 200;
+            instrument.vibratoRate = 250;
+            instrument.vibratoSweep = static_cast<std::uint8_t>(i * 100);
+            instrument.fadeout = 7;
+            song.instruments.push_back(instrument);
         }
-    }
-    PlayerPtr player = StartSong(song);
-    ASSERT_TRUE(player);
-    // What the loader would not let through.
-    player->instruments[1].volumeEnvelope[1].y = 65535;
-    player->instruments[1].panningEnvelope[2].y = 60000;
-    player->instruments[2].vibratoType = 9;
-    player->instruments[2].keyMap[10] = 99;
-    for (int tick = 0; tick < 30000; ++tick) {
-        PlayerTick(player.get());
-        ASSERT_GE(player->samplesPerTick, 1);
-        ASSERT_GE(player->orderPosition, 0);
-        ASSERT_LT(player->orderPosition, player->songLength);
-        for (int i = 0; i < 32; ++i) {
-            const XmVoice* voice = Channels[i].voice;
-            ASSERT_TRUE(voice == &VoicePool[i] || voice == &VoicePool[i + kVoicePairDistance]);
-            ASSERT_LE(voice->pan, 255u);
-            ASSERT_LE(voice->stepWhole, kMaxFrequency / kOutputRate);
+        PlayerPtr player = StartSong(song);
+        ASSERT_TRUE(player);
+        for (std::uint32_t p = 0; p < player->patternCount; ++p) {
+            const XmPattern& pattern = player->patterns[p];
+            for (std::uint32_t i = 0; i < pattern.rowCount * 32; ++i) {
+                pattern.cells[i] = XmCell{byte(), static_cast<std::uint8_t>(byte() % 5), byte(),
+                                          static_cast<std::uint8_t>(byte() % 3 ? byte() % 36 : byte()), byte()};
+            }
+        }
+        player->instruments[1].volumeEnvelope[1].y = 65535;
+        player->instruments[1].panningEnvelope[2].y = 60000;
+        player->instruments[2].vibratoType = 9;
+        player->instruments[2].keyMap[10] = 99;
+        for (int tick = 0; tick < 30000; ++tick) {
+            PlayerTick(player.get());
+            ASSERT_GE(player->samplesPerTick, 1);
+            ASSERT_GE(player->orderPosition, 0);
+            ASSERT_LT(player->orderPosition, player->songLength);
+            for (int i = 0; i < 32; ++i) {
+                const XmVoice* voice = Channels[i].voice;
+                ASSERT_TRUE(voice == &VoicePool[i] || voice == &VoicePool[i + kVoicePairDistance]);
+                ASSERT_LE(voice->pan, 255u);
+                ASSERT_LE(voice->stepWhole, kMaxFrequency / kOutputRate);
+            }
         }
     }
 }
