@@ -73,7 +73,12 @@ xmw::Module Basic() {
 xmw::Module AllEffects() {
     xmw::Module module = xmw::make_module(2, 2, 64);
     AddInstruments(module);
+    constexpr int kPositionJump = 0x0B;
+    constexpr int kPatternBreak = 0x0D;
     for (int effect = 0; effect < 36; ++effect) {
+        if (effect == kPositionJump || effect == kPatternBreak) {
+            continue;  // placed at the end, so that every row is reached
+        }
         const int row = effect % 32;
         const int pattern = effect / 32;
         const auto parameter = static_cast<std::uint8_t>(effect == 14 ? 0x90 + effect % 16 : 0x21 + effect);
@@ -87,7 +92,9 @@ xmw::Module AllEffects() {
     for (int sub = 0; sub < 16; ++sub) {
         xmw::set_cell(module, 1, 40 + sub, 1, 52, 3, 0, 0x0E, static_cast<std::uint8_t>(sub * 16 + 2));
     }
-    module.order = {0, 1};
+    xmw::set_cell(module, 1, 62, 0, 0, 0, 0, kPatternBreak, 0x10);
+    xmw::set_cell(module, 0, 63, 1, 0, 0, 0, kPositionJump, 0x03);
+    module.order = {0, 1, 0, 1};
     return module;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "loader_fixture.h"
+#include "music/audio_out.h"
+#include "music/engine.h"
 #include "music/memory_stream.h"
 #include "music/player.h"
 #include "music/xm_loader.h"
@@ -458,7 +460,7 @@ TEST(LoaderSong, HeaderFields) {
     EXPECT_EQ(player->defaultSpeed, 3);
     EXPECT_EQ(player->defaultBpm, 140);
     EXPECT_EQ(player->initialGlobalVolume, 64);
-    EXPECT_NE(player->tickHandler, nullptr);
+    EXPECT_EQ(player->tickHandler, &PlayerTick);
     EXPECT_EQ(player->instrumentCount, 0);
     EXPECT_EQ(player->instruments, nullptr);
 }
@@ -613,6 +615,18 @@ TEST(LoaderFailures, EveryCutOfAModuleLoadsOrFailsCleanly) {
             }
         }
     }
+}
+
+TEST(PlayerRelease, DestroyingAPlayingPlayerStopsPlaybackFirst) {
+    ConfigureOutput(kOutputRate);
+    PlayerPtr loaded = LoadXmModule(SmallModule());
+    ASSERT_NE(loaded, nullptr);
+    XmPlayer* player = loaded.release();
+    ASSERT_TRUE(StartPlayback(player));
+    EXPECT_EQ(audioOut.currentPlayer, player);
+    EXPECT_TRUE(DestroyPlayer(player));
+    EXPECT_EQ(audioOut.currentPlayer, nullptr);
+    FreeRing();
 }
 
 TEST(LoaderFailures, NoStreamNoPlayer) {
