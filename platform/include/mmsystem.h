@@ -21,10 +21,16 @@
 //   sound system it advances at the format's byte rate on a monotonic clock,
 //   so readings taken every few milliseconds grow smoothly. TIME_BYTES,
 //   TIME_SAMPLES and TIME_MS are answered as asked; any other type is answered
-//   in TIME_BYTES, with wType changed to say so. Counts wrap at 2^32 as DWORDs.
-// - The header memory is read by the sound system's thread while the header is
-//   queued; code that rewrites parts of a looping buffer must only touch bytes
-//   the position has already passed (they are read again one loop later).
+//   in TIME_BYTES, with wType changed to say so. Counts wrap at 2^32 as DWORDs:
+//   TIME_BYTES after 6.8 hours of 44100 Hz 16-bit stereo, TIME_SAMPLES after
+//   27 hours. A ring whose length does not divide 2^32 bytes is best followed
+//   by the difference between readings, taken modulo 2^32.
+// - The buffer is read by the sound system's thread while its header is
+//   queued (until the loops end or waveOutReset returns), so it must stay
+//   allocated that long. Code that rewrites a looping buffer while it plays
+//   may touch only bytes the position has passed in the current loop: the
+//   sound system reads at most one SDL buffer (about 20 ms) ahead of the
+//   position, and reads a byte again one loop later.
 // - waveOutReset stops playback at once, marks every queued header WHDR_DONE
 //   and sets the position back to 0; waveOutUnprepareHeader fails with
 //   WAVERR_STILLPLAYING while its header is queued.
