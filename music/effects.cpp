@@ -304,7 +304,8 @@ void Arpeggio(const EffectContext& c) {
         channel->pitchOffset = semitones * kLinearUnitsPerSemitone;
     } else {
         const auto note = static_cast<std::uint8_t>(channel->realNote + semitones);
-        channel->pitchOffset = AmigaPeriod(note, c.sample->finetune) - AmigaPeriod(channel->realNote, c.sample->finetune);
+        const std::int32_t finetune = c.sample->finetune;
+        channel->pitchOffset = AmigaPeriod(note, finetune) - AmigaPeriod(channel->realNote, finetune);
     }
     channel->updateFlags |= UpdateFrequency;
 }
@@ -353,7 +354,8 @@ void GlobalVolumeSlide(const EffectContext& c) {
     const std::int32_t up = HighNibble(player->globalVolumeSlideMemory);
     const std::int32_t down = LowNibble(player->globalVolumeSlideMemory);
     if (up) {
-        player->globalVolume = player->globalVolume + up > kGlobalVolumeMax ? kGlobalVolumeMax : player->globalVolume + up;
+        const std::int32_t raised = player->globalVolume + up;
+        player->globalVolume = raised > kGlobalVolumeMax ? kGlobalVolumeMax : raised;
     } else {
         player->globalVolume = player->globalVolume - down < 0 ? 0 : player->globalVolume - down;
     }

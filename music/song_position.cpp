@@ -29,7 +29,8 @@ std::int32_t RowCountAt(const XmPlayer& player, std::int32_t orderPosition) {
 
 const XmCell* RowCells(const XmPlayer& player, std::int32_t orderPosition, std::int32_t row) {
     const XmPattern* pattern = PatternAt(player, orderPosition);
-    if (!pattern || !pattern->cells || player.channelCount <= 0 || row < 0 || static_cast<std::uint32_t>(row) >= pattern->rowCount) {
+    const bool rowInPattern = pattern && row >= 0 && static_cast<std::uint32_t>(row) < pattern->rowCount;
+    if (!rowInPattern || !pattern->cells || player.channelCount <= 0) {
         return kEmptyRow;
     }
     // Rows are as wide as the song's channels, even past the ones played.

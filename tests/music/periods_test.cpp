@@ -16,7 +16,9 @@ TEST(AmigaPeriod, Examples) {
         {0, -128, 28930},                            // note 0 uses the upper neighbour rule
         {255, 0, 0},                                 // far above the keyboard
     };
-    for (const Case& c : cases) EXPECT_EQ(AmigaPeriod(c.note, c.finetune), c.period) << int(c.note) << " " << c.finetune;
+    for (const Case& c : cases) {
+        EXPECT_EQ(AmigaPeriod(c.note, c.finetune), c.period) << int(c.note) << " " << c.finetune;
+    }
 }
 
 TEST(LinearPeriod, Examples) {
