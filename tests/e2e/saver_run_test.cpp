@@ -48,6 +48,19 @@ protected:
         return window;
     }
 
+    // The saver's first frames may take a moment on a software renderer.
+    bool BecomesGrey(XWindowId window, int px, int py) {
+        int rgb[3] = {0, 0, 0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (x.Pixel(window, px, py, rgb) && IsPlaceholderGrey(rgb)) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "pixel " << rgb[0] << " " << rgb[1] << " " << rgb[2];
+        return false;
+    }
+
     static void MovePointer(int dx, int dy) {
         ASSERT_TRUE(RunCommand("xdotool mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy)));
         std::this_thread::sleep_for(500ms);
@@ -65,9 +78,7 @@ TEST_F(SaverRunTest, KeyPressEndsTheFullScreenSaverWithCodeZero) {
     ASSERT_TRUE(x.Geometry(window, &geometry));
     EXPECT_EQ(geometry.width, x.ScreenWidth());
     EXPECT_EQ(geometry.height, x.ScreenHeight());
-    int rgb[3];
-    ASSERT_TRUE(x.Pixel(x.Root(), centreX, centreY, rgb));
-    EXPECT_TRUE(IsPlaceholderGrey(rgb)) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+    EXPECT_TRUE(BecomesGrey(x.Root(), centreX, centreY));
 
     ASSERT_TRUE(RunCommand("xdotool key a"));
     EXPECT_EQ(saver.WaitForExit(5s), 0);
@@ -111,10 +122,7 @@ TEST_F(SaverRunTest, PreviewDrawsIntoAChildOfTheGivenWindowAndEndsWithIt) {
     EXPECT_EQ(geometry.y, 0);
     EXPECT_EQ(geometry.width, 200);
     EXPECT_EQ(geometry.height, 150);
-    std::this_thread::sleep_for(1s);
-    int rgb[3];
-    ASSERT_TRUE(x.Pixel(children[0], 100, 75, rgb));
-    EXPECT_TRUE(IsPlaceholderGrey(rgb)) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+    EXPECT_TRUE(BecomesGrey(children[0], 100, 75));
 
     // Input does not end a preview.
     MovePointer(kMouseThreshold * 2, 0);
