@@ -21,6 +21,10 @@ findings=$build/findings
 scratch=$build/corpus-new
 limits=(-timeout=10 -rss_limit_mb=2048 -max_len=65536)
 
+if ! command -v clang++-14 >/dev/null; then
+  echo "clang++-14 is missing (Debian packages clang-14 and libclang-rt-14-dev)" >&2
+  exit 1
+fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DSPARSE_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target fuzz_xm -j"$(nproc)"
