@@ -201,6 +201,11 @@ bool ReadStoredPatterns(XmPlayer* player, const Reader& reader, std::uint32_t st
         if (packedSize == 0) {
             continue;
         }
+        if (rows == 0) {
+            // Nothing to decode: the data such a pattern carries is skipped.
+            SeekTo(reader, std::uint64_t{Position(reader)} + packedSize);
+            continue;
+        }
         const std::uint32_t keptCells = keptRows * channels;
         const std::uint32_t fileCells = rows * channels;
         for (std::uint32_t c = 0; c < fileCells; ++c) {

@@ -405,7 +405,9 @@ TEST(LoaderPatterns, PatternShapes) {
     xmw::Module module = xmw::make_module(2, 4, 16);
     module.patterns[1].storeEmpty = true;
     xmw::set_cell(module, 1, 3, 1, 50);  // not written: packed size 0
-    module.patterns[2].rows = 0;
+    module.patterns[2].rows = 1;  // written with data, then patched to 0 rows
+    module.patterns[2].cells.resize(2);
+    xmw::set_cell(module, 2, 0, 0, 30, 1, 0x20, 1, 1);
     module.patterns[3].rows = 300;
     module.patterns[3].cells.resize(300 * 2);
     xmw::set_cell(module, 3, 255, 1, 60);
@@ -414,7 +416,10 @@ TEST(LoaderPatterns, PatternShapes) {
     module.patterns.push_back({});  // pattern 4 follows the long one
     module.patterns[4].rows = 2;
     xmw::set_cell(module, 4, 1, 0, 62);
-    PlayerPtr player = LoadXmModule(module);
+    xmw::Layout layout;
+    Bytes file = xmw::WriteXm(module, &layout);
+    xmw::put_u16(file, layout.patternHeaders[2] + 5, 0);
+    PlayerPtr player = LoadXmBytes(file);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->usedPatternCount, 7u);
     EXPECT_EQ(player->patternCount, 7u);
@@ -423,6 +428,7 @@ TEST(LoaderPatterns, PatternShapes) {
         EXPECT_EQ(player->patterns[p].rowCount, rows[p]) << "pattern " << p;
     }
     EXPECT_EQ(CellAt(*player, 1, 3, 1).note, 0);
+    EXPECT_EQ(CellAt(*player, 2, 0, 0).note, 0);
     EXPECT_EQ(CellAt(*player, 3, 255, 1).note, 60);
     EXPECT_EQ(CellAt(*player, 4, 1, 0).note, 62);
     for (int row = 0; row < 64; ++row) {
