@@ -21,6 +21,8 @@ constexpr DWORD kMaxSampleRate = 384000;
 // SDL buffer of about 20 ms (1024 frames at 44100 Hz): the position is
 // interpolated in between, so only the refill latency depends on it.
 constexpr DWORD kBufferMilliseconds = 20;
+constexpr Uint16 kMinBufferFrames = 64;
+constexpr Uint16 kMaxBufferFrames = 8192;
 
 struct QueuedHeader {
     WAVEHDR* header;
@@ -67,8 +69,8 @@ bool IsSupportedFormat(const WAVEFORMATEX& format) {
 }
 
 Uint16 BufferFrames(DWORD rate) {
-    Uint16 frames = 64;
-    while (frames < rate * kBufferMilliseconds / 1000 && frames < 8192) {
+    Uint16 frames = kMinBufferFrames;
+    while (frames < rate * kBufferMilliseconds / 1000 && frames < kMaxBufferFrames) {
         frames *= 2;
     }
     return frames;

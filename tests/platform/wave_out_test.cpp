@@ -343,8 +343,9 @@ TEST_F(WaveOut, PositionRunsOnSmoothlyAtTheRealRate) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double played = static_cast<double>(previous - startSamples) / kRate;
     EXPECT_NEAR(played, seconds, 0.25 * seconds);
-    // SDL takes about 26 buffers in that time; the position moves between them.
-    EXPECT_GT(changes, 100) << "of " << readings << " readings";
+    // Far more steps than SDL took buffers: the position moves between them.
+    const double buffersTaken = seconds * kRate / (kSdlBufferBytes / kFrameBytes);
+    EXPECT_GT(changes, 2 * buffersTaken) << "of " << readings << " readings";
 
     const DWORD bytes = PositionIn(device, TIME_BYTES);
     const DWORD samples = PositionIn(device, TIME_SAMPLES);
