@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include "music/stream.h"
 
@@ -19,7 +20,10 @@ void RegisterResourceStream() {
 }
 
 void* OpenResourceStream(LPCSTR id) {
-    auto* stream = new ResourceStream{0, 0, nullptr};
+    auto* stream = new (std::nothrow) ResourceStream{0, 0, nullptr};
+    if (stream == nullptr) {
+        return nullptr;
+    }
     HRSRC found = FindResourceExA(nullptr, kModuleResourceType, id, kNeutralLanguage);
     if (found == nullptr) {
         return stream;

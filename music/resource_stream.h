@@ -15,7 +15,7 @@ struct ResourceStream {
 // Registers the five resource operations as the process-wide stream operations.
 void RegisterResourceStream();
 
-// Always returns a handle; a missing resource reads as empty.
+// A missing resource reads as empty; null only when memory runs out.
 void* OpenResourceStream(LPCSTR id);
 void CloseResourceStream(void* handle);
 std::uint32_t ReadResourceStream(void* destination, std::uint32_t count, void* handle);

@@ -6,11 +6,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <vector>
+#include <new>
 
 #include "wave_out_position.h"
 
@@ -44,8 +45,11 @@ struct WaveOutDevice {
     WaveOutPosition position{};
 };
 
+constexpr std::size_t kMaxOpenDevices = 8;
 std::mutex deviceListLock;
-std::vector<WaveOutDevice*> openDevices;
+// Handles are checked against this list, so a stale or made-up one fails
+// cleanly instead of being followed.
+std::array<WaveOutDevice*, kMaxOpenDevices> openDevices{};
 
 std::int64_t MonotonicNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -56,6 +60,9 @@ std::int64_t MonotonicNanoseconds() {
 WaveOutDevice* FindDevice(HWAVEOUT handle) {
     std::lock_guard<std::mutex> lock(deviceListLock);
     auto* device = reinterpret_cast<WaveOutDevice*>(handle);
+    if (device == nullptr) {
+        return nullptr;
+    }
     auto found = std::find(openDevices.begin(), openDevices.end(), device);
     return found != openDevices.end() ? device : nullptr;
 }
@@ -192,14 +199,24 @@ MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwf
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return probed;
     }
-    auto* device = new WaveOutDevice;
+    auto* device = new (std::nothrow) WaveOutDevice;
+    if (device == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return MMSYSERR_NOMEM;
+    }
     device->format = *pwfx;
     device->format.cbSize = 0;
     device->spec = spec;
     device->spec.silence = pwfx->wBitsPerSample == 8 ? 0x80 : 0;
     {
         std::lock_guard<std::mutex> lock(deviceListLock);
-        openDevices.push_back(device);
+        auto slot = std::find(openDevices.begin(), openDevices.end(), nullptr);
+        if (slot == openDevices.end()) {
+            delete device;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return MMSYSERR_ALLOCATED;
+        }
+        *slot = device;
     }
     *phwo = reinterpret_cast<HWAVEOUT>(device);
     return MMSYSERR_NOERROR;
@@ -222,7 +239,7 @@ MMRESULT WINAPI waveOutClose(HWAVEOUT hwo) {
     }
     {
         std::lock_guard<std::mutex> lock(deviceListLock);
-        openDevices.erase(std::find(openDevices.begin(), openDevices.end(), device));
+        *std::find(openDevices.begin(), openDevices.end(), device) = nullptr;
     }
     delete device;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -287,8 +304,12 @@ MMRESULT WINAPI waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
             return MMSYSERR_NOERROR;
         }
         const std::uint64_t plays = loopFlags != 0 ? std::max<DWORD>(pwh->dwLoops, 1) : 1;
+        try {
+            device->queue.push_back({pwh, reinterpret_cast<const BYTE*>(pwh->lpData), length, plays});
+        } catch (const std::bad_alloc&) {
+            return MMSYSERR_NOMEM;
+        }
         pwh->dwFlags = (pwh->dwFlags | WHDR_INQUEUE) & ~static_cast<DWORD>(WHDR_DONE);
-        device->queue.push_back({pwh, reinterpret_cast<const BYTE*>(pwh->lpData), length, plays});
     }
     if (StartSdlDevice(device)) {
         return MMSYSERR_NOERROR;

@@ -206,6 +206,28 @@ TEST_F(WaveOut, DummyDeviceOpensAndStaysAtZeroUntilWritten) {
     EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
 }
 
+TEST_F(WaveOut, SeveralDevicesOpenUpToALimit) {
+    UseDriver("dummy");
+    const WAVEFORMATEX format = StereoPcm16();
+    std::vector<HWAVEOUT> devices;
+    for (;;) {
+        HWAVEOUT device = nullptr;
+        const MMRESULT result = waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+        if (result != MMSYSERR_NOERROR) {
+            EXPECT_EQ(result, MMSYSERR_ALLOCATED);
+            break;
+        }
+        devices.push_back(device);
+        ASSERT_LT(devices.size(), 100u);
+    }
+    EXPECT_GE(devices.size(), 2u);
+    for (HWAVEOUT device : devices) {
+        EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+    }
+    HWAVEOUT again = Open();
+    EXPECT_EQ(waveOutClose(again), MMSYSERR_NOERROR);
+}
+
 TEST_F(WaveOut, CallsOnAClosedOrUnknownDeviceFail) {
     UseDriver("dummy");
     HWAVEOUT device = Open();
