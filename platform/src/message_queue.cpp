@@ -43,7 +43,10 @@ void RegisterThisThreadQueue() {
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG result = {window, message, wParam, lParam, 0, {0, 0}};
     result.time = SDL_WasInit(SDL_INIT_TIMER | SDL_INIT_VIDEO) ? SDL_GetTicks() : 0;
-    GetCursorPos(&result.pt);
+    // SDL's display connection belongs to the thread that started video.
+    if (OnVideoThread()) {
+        GetCursorPos(&result.pt);
+    }
     return result;
 }
 
@@ -140,11 +143,11 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (window == nullptr) {
         queue = ThisThreadQueue();
     } else {
-        WindowRecord* record = FindWindowRecord(window);
-        if (record == nullptr) {
+        std::thread::id owner;
+        if (!OwnerThreadOf(window, &owner)) {
             return FALSE;
         }
-        queue = QueueOfThread(record->ownerThread);
+        queue = QueueOfThread(owner);
     }
     if (queue == nullptr) {
         return FALSE;

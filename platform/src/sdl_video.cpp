@@ -12,6 +12,20 @@ enum class VideoState { NotStarted, Running, Failed };
 VideoState videoState = VideoState::NotStarted;
 std::thread::id videoThread;
 
+// Without a display SDL may fall back to a driver that draws nowhere; a saver
+// nobody can see or stop counts as no display, unless asked for by name
+// (as the tests do).
+bool ShowsAnything() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                     std::strcmp(driver, "evdev") == 0;
+    return !invisible || (requested != nullptr && std::strstr(requested, driver) != nullptr);
+}
+
 }  // namespace
 
 bool EnsureVideo() {
@@ -24,6 +38,11 @@ bool EnsureVideo() {
         SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            videoState = VideoState::Failed;
+            return false;
+        }
+        if (!ShowsAnything()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             videoState = VideoState::Failed;
             return false;
         }

@@ -146,6 +146,16 @@ WindowRecord* FindWindowRecord(HWND window) {
     return found == windows.end() ? nullptr : found->second.get();
 }
 
+bool OwnerThreadOf(HWND window, std::thread::id* thread) {
+    std::lock_guard lock(tableMutex);
+    auto found = windows.find(HandleValue(window));
+    if (found == windows.end()) {
+        return false;
+    }
+    *thread = found->second->ownerThread;
+    return true;
+}
+
 WindowRecord* FindWindowForSdlId(Uint32 windowId) {
     if (windowId == 0) {
         return nullptr;

@@ -43,6 +43,9 @@ bool VideoIsX11();
 bool OnVideoThread();
 
 WindowRecord* FindWindowRecord(HWND window);
+// The thread that made the window; false when there is no such window. Safe
+// from any thread.
+bool OwnerThreadOf(HWND window, std::thread::id* thread);
 WindowRecord* FindWindowForSdlId(Uint32 windowId);
 // The window that takes input SDL did not address to one window: the newest
 // visible top-level window.
