@@ -420,4 +420,32 @@ TEST_F(WaveOut, RewritingBlocksBehindThePositionIsSafe) {
     EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
 }
 
+// Start and stop over and over while another thread keeps reading the
+// position, as the intro's clock does. Checked for races by the
+// thread-sanitizer build.
+TEST_F(WaveOut, StartsAndStopsWhileThePositionIsRead) {
+    UseDriver("dummy");
+    std::vector<std::int16_t> ring = CountingRing(kRingFrames);
+    HWAVEOUT device = Open();
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            MMTIME time{};
+            time.wType = TIME_SAMPLES;
+            EXPECT_EQ(waveOutGetPosition(device, &time, sizeof(time)), MMSYSERR_NOERROR);
+        }
+    });
+    WAVEHDR header = HeaderFor(ring, WHDR_BEGINLOOP | WHDR_ENDLOOP, kLoopForever);
+    for (int run = 0; run < 20; ++run) {
+        EXPECT_EQ(waveOutPrepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveOutWrite(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+        Sleep(static_cast<DWORD>(run % 3));
+        EXPECT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof(header)), MMSYSERR_NOERROR);
+    }
+    stop.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
 }  // namespace
