@@ -81,10 +81,6 @@ void GatherOutsideEvents() {
 
 }  // namespace
 
-void PostToWindowQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    PostMessageA(window, message, wParam, lParam);
-}
-
 void DropQueuedMessagesFor(HWND window) {
     std::shared_ptr<MessageQueue> queue = ThisThreadQueue();
     std::lock_guard lock(queue->mutex);

@@ -77,10 +77,10 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
         if (key.repeat) {
             flags |= LPARAM{1} << 30;
         }
-        PostToWindowQueue(target->handle, WM_KEYDOWN, VirtualKeyOf(key.keysym.sym), flags);
+        PostMessageA(target->handle, WM_KEYDOWN, VirtualKeyOf(key.keysym.sym), flags);
     } else {
         flags |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
-        PostToWindowQueue(target->handle, WM_KEYUP, VirtualKeyOf(key.keysym.sym), flags);
+        PostMessageA(target->handle, WM_KEYUP, VirtualKeyOf(key.keysym.sym), flags);
     }
 }
 
@@ -97,7 +97,7 @@ void TranslateButton(const SDL_MouseButtonEvent& button) {
         case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
         default: return;
     }
-    PostToWindowQueue(target->handle, message, MouseKeyState(SDL_GetMouseState(nullptr, nullptr)),
+    PostMessageA(target->handle, message, MouseKeyState(SDL_GetMouseState(nullptr, nullptr)),
                       ClientPoint(*target, button.x, button.y));
 }
 
@@ -106,9 +106,9 @@ void TranslateMotion(const SDL_MouseMotionEvent& motion) {
     if (target == nullptr) {
         return;
     }
-    PostToWindowQueue(target->handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(target->handle),
+    PostMessageA(target->handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(target->handle),
                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    PostToWindowQueue(target->handle, WM_MOUSEMOVE, MouseKeyState(motion.state),
+    PostMessageA(target->handle, WM_MOUSEMOVE, MouseKeyState(motion.state),
                       ClientPoint(*target, motion.x, motion.y));
 }
 
@@ -119,15 +119,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
     }
     switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            PostToWindowQueue(target->handle, WM_ACTIVATEAPP, TRUE, 0);
-            PostToWindowQueue(target->handle, WM_ACTIVATE, WA_ACTIVE, 0);
+            PostMessageA(target->handle, WM_ACTIVATEAPP, TRUE, 0);
+            PostMessageA(target->handle, WM_ACTIVATE, WA_ACTIVE, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            PostToWindowQueue(target->handle, WM_ACTIVATEAPP, FALSE, 0);
-            PostToWindowQueue(target->handle, WM_ACTIVATE, WA_INACTIVE, 0);
+            PostMessageA(target->handle, WM_ACTIVATEAPP, FALSE, 0);
+            PostMessageA(target->handle, WM_ACTIVATE, WA_INACTIVE, 0);
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            PostToWindowQueue(target->handle, WM_CLOSE, 0, 0);
+            PostMessageA(target->handle, WM_CLOSE, 0, 0);
             break;
         default:
             break;

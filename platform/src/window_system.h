@@ -56,7 +56,6 @@ bool IsOwnWindowHandle(HWND window);
 void DestroyWindowsWithForeignParent(unsigned long parent);
 
 // Message queue internals.
-void PostToWindowQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void DropQueuedMessagesFor(HWND window);
 int QueuedMessageCount();
 
