@@ -339,10 +339,11 @@ void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float 
     }
     const std::int16_t* data = sample->data;
     const LoopBounds bounds = BoundsOf(*sample);
-    Fixed step = Fixed((std::uint64_t(std::uint32_t(voice.stepWhole)) << kFractionBits) | voice.stepFraction);
-    if (step > kMaxStep) step = kMaxStep;
-    Fixed position = Fixed((std::uint64_t(voice.position) << kFractionBits) | voice.positionFraction);
-    if (position > FromFrames(kMaxSampleFrames)) position = FromFrames(kMaxSampleFrames);
+    const std::uint64_t storedStep = (std::uint64_t(std::uint32_t(voice.stepWhole)) << kFractionBits) | voice.stepFraction;
+    const Fixed step = storedStep > std::uint64_t(kMaxStep) ? kMaxStep : Fixed(storedStep);
+    const std::uint64_t storedPosition = (std::uint64_t(voice.position) << kFractionBits) | voice.positionFraction;
+    Fixed position = storedPosition > std::uint64_t(FromFrames(kMaxSampleFrames)) ? FromFrames(kMaxSampleFrames)
+                                                                                 : Fixed(storedPosition);
     bool backward = voice.direction == kDirectionBackward;
     if (backward && bounds.type != LoopPingPong && bounds.type != 0) {
         backward = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "music/audio_out.h"
@@ -374,6 +375,55 @@ TEST_F(MixerTest, MixingInPiecesMatchesOneRun) {
     }
     EXPECT_EQ(whole, pieces);
     EXPECT_EQ(std::memcmp(&wholeEnd, &VoicePool[1], sizeof wholeEnd), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Voice states the engine never makes (positions far outside, odd loop
+// bounds, wild steps and gains) must neither read outside the sample's
+// frames nor stall; the sanitizer build checks the reads.
+TEST_F(MixerTest, ArbitraryVoiceStatesStayInsideTheirSamples) {
+    std::mt19937 random(1234);
+    auto pick = [&](std::uint32_t limit) { return std::uint32_t(random() % limit); };
+    for (int round = 0; round < 400; ++round) {
+        ConfigureOutput(kOutputRate);
+        std::vector<std::vector<std::int16_t>> storage(8);
+        std::vector<XmSample> samples(8);
+        for (int i = 0; i < 8; ++i) {
+            const std::uint32_t length = 1 + pick(40);
+            storage[i].assign(length + kSampleSlackFrames, std::int16_t(pick(60000)));
+            XmSample& sample = samples[i];
+            sample.data = storage[i].data();
+            sample.length = length;
+            sample.loopStart = pick(4) == 0 ? random() : pick(length + 4);
+            sample.loopLength = pick(4) == 0 ? random() : pick(length + 4);
+            sample.loopType = std::uint8_t(pick(8));
+        }
+        for (int v = 0; v < 8; ++v) {
+            XmVoice& voice = VoicePool[v * 8];
+            voice.sample = &samples[v];
+            voice.position = pick(3) == 0 ? random() : pick(60);
+            voice.positionFraction = random();
+            voice.stepWhole = pick(5) == 0 ? std::int32_t(random()) : std::int32_t(pick(5));
+            voice.stepFraction = random();
+            voice.direction = std::int32_t(pick(4));
+            voice.leftGain = std::int32_t(pick(300)) - 20;
+            voice.rightGain = std::int32_t(pick(300)) - 20;
+            voice.currentLeftGain = std::int32_t(pick(70000)) - 1000;
+            voice.currentRightGain = std::int32_t(pick(70000));
+            voice.rampRemaining = std::int32_t(pick(300)) - 50;
+        }
+        std::vector<float> out(2 * 900, 0.0f);
+        for (int call = 0; call < 4; ++call) MixVoices(out.data(), 1 + int(pick(900)));
+        for (int v = 0; v < 8; ++v) {
+            const XmVoice& voice = VoicePool[v * 8];
+            if (voice.sample) {
+                EXPECT_LE(voice.position, voice.sample->length) << round;
+            }
+        }
+    }
 }
 
 }  // namespace
