@@ -13,19 +13,28 @@ extern char** environ;
 
 namespace {
 
-std::vector<std::string> SaverEnvironment(const std::string& configHome) {
+bool Replaced(const std::string& variable, const std::vector<std::string>& replacements) {
+    for (const std::string& replacement : replacements) {
+        std::string name = replacement.substr(0, replacement.find('=') + 1);
+        if (variable.rfind(name, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> SaverEnvironment(const std::string& configHome, const std::vector<std::string>& extra) {
+    std::vector<std::string> replacements = {"XDG_CONFIG_HOME=" + configHome, "SPARSE_SAVER_MESSAGE_BOX=stderr",
+                                             "SDL_AUDIODRIVER=dummy"};
+    replacements.insert(replacements.end(), extra.begin(), extra.end());
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string variable = *entry;
-        if (variable.rfind("SDL_VIDEODRIVER=", 0) == 0 || variable.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
-            variable.rfind("SPARSE_SAVER_MESSAGE_BOX=", 0) == 0) {
-            continue;
+        if (variable.rfind("SDL_VIDEODRIVER=", 0) != 0 && !Replaced(variable, replacements)) {
+            variables.push_back(variable);
         }
-        variables.push_back(variable);
     }
-    variables.push_back("XDG_CONFIG_HOME=" + configHome);
-    variables.push_back("SPARSE_SAVER_MESSAGE_BOX=stderr");
-    variables.push_back("SDL_AUDIODRIVER=dummy");
+    variables.insert(variables.end(), replacements.begin(), replacements.end());
     return variables;
 }
 
@@ -40,7 +49,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-SaverProcess::SaverProcess(const std::vector<std::string>& arguments) {
+SaverProcess::SaverProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment) {
     char pattern[] = "/tmp/sparse-e2e-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         return;
@@ -48,7 +57,7 @@ SaverProcess::SaverProcess(const std::vector<std::string>& arguments) {
     configHome_ = pattern;
     std::vector<std::string> argv = {SPARSE_SAVER_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment = SaverEnvironment(configHome_);
+    std::vector<std::string> environment = SaverEnvironment(configHome_, extraEnvironment);
     std::vector<char*> argvPointers = Pointers(argv);
     std::vector<char*> environmentPointers = Pointers(environment);
     if (posix_spawn(&pid_, argv[0].c_str(), nullptr, nullptr, argvPointers.data(), environmentPointers.data()) != 0) {

@@ -11,7 +11,9 @@
 class SaverProcess {
 public:
     // Starts the saver with these arguments and its own empty settings folder.
-    explicit SaverProcess(const std::vector<std::string>& arguments);
+    // extraEnvironment holds NAME=value entries that replace the test's own.
+    explicit SaverProcess(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& extraEnvironment = {});
     ~SaverProcess();
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;

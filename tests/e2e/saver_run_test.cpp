@@ -132,6 +132,41 @@ TEST_F(SaverRunTest, PreviewDrawsIntoAChildOfTheGivenWindowAndEndsWithIt) {
     EXPECT_EQ(saver.WaitForExit(5s), 0);
 }
 
+TEST(SaverOnAWideScreen, ThePictureKeepsItsShapeBetweenBlackBars) {
+    if (!RunCommand("command -v Xvfb >/dev/null")) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    PrivateXServer server(1280, 720);
+    ASSERT_FALSE(server.Name().empty());
+    XDisplayConnection wide(server.Name().c_str());
+    ASSERT_TRUE(wide.Open());
+    SaverProcess saver({"/s"}, {"DISPLAY=" + server.Name()});
+    ASSERT_NE(wide.WaitForNamedWindow("SaverWindow", 15s), 0u);
+
+    // 640 x 480 scaled to 960 x 720, centred: bars 160 pixels wide.
+    struct Spot {
+        int x;
+        int y;
+        bool grey;
+    };
+    for (Spot spot : {Spot{640, 360, true}, Spot{161, 10, true}, Spot{1118, 710, true}, Spot{10, 360, false},
+                      Spot{158, 360, false}, Spot{1122, 10, false}, Spot{1270, 710, false}}) {
+        int rgb[3] = {-1, -1, -1};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (wide.Pixel(wide.Root(), spot.x, spot.y, rgb) && IsPlaceholderGrey(rgb) == spot.grey) {
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_EQ(IsPlaceholderGrey(rgb), spot.grey) << spot.x << "," << spot.y;
+        if (!spot.grey) {
+            EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0) << spot.x << "," << spot.y;
+        }
+    }
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+}
+
 TEST_F(SaverRunTest, PreviewOfANumberThatIsNoWindowEndsAtOnce) {
     SaverProcess saver({"/p", "12345"});
     EXPECT_EQ(saver.WaitForExit(10s), 0);

@@ -5,6 +5,12 @@
 
 #include <thread>
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 bool errorSeen = false;
@@ -16,8 +22,8 @@ int NoteError(Display*, XErrorEvent*) {
 
 }  // namespace
 
-XDisplayConnection::XDisplayConnection() {
-    display_ = XOpenDisplay(nullptr);
+XDisplayConnection::XDisplayConnection(const char* name) {
+    display_ = XOpenDisplay(name);
     XSetErrorHandler(NoteError);
 }
 
@@ -122,4 +128,42 @@ bool XDisplayConnection::Pixel(XWindowId window, int x, int y, int rgb[3]) {
     rgb[2] = static_cast<int>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
     XDestroyImage(image);
     return true;
+}
+
+PrivateXServer::PrivateXServer(int width, int height) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return;
+    }
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string displayFd = std::to_string(ends[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(), "-noreset",
+                          "-nolisten", "tcp", nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+        pid_ = pid;
+    }
+    close(ends[1]);
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    pollfd readable = {ends[0], POLLIN, 0};
+    while (pid_ > 0 && poll(&readable, 1, 10000) > 0) {
+        char c = 0;
+        if (read(ends[0], &c, 1) != 1 || c == '\n') {
+            break;
+        }
+        number += c;
+    }
+    close(ends[0]);
+    if (!number.empty()) {
+        name_ = ":" + number;
+    }
+}
+
+PrivateXServer::~PrivateXServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
 }

@@ -18,7 +18,8 @@ struct WindowGeometry {
 
 class XDisplayConnection {
 public:
-    XDisplayConnection();
+    // The display named by DISPLAY, or the one given.
+    explicit XDisplayConnection(const char* name = nullptr);
     ~XDisplayConnection();
     XDisplayConnection(const XDisplayConnection&) = delete;
     XDisplayConnection& operator=(const XDisplayConnection&) = delete;
@@ -42,4 +43,20 @@ public:
 
 private:
     _XDisplay* display_ = nullptr;
+};
+
+// An X server of its own, for screens of another shape than the test script's.
+class PrivateXServer {
+public:
+    PrivateXServer(int width, int height);
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // ":N", empty when the server did not start.
+    const std::string& Name() const { return name_; }
+
+private:
+    int pid_ = -1;
+    std::string name_;
 };
