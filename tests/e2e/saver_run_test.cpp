@@ -167,6 +167,13 @@ TEST(SaverOnAWideScreen, ThePictureKeepsItsShapeBetweenBlackBars) {
     EXPECT_EQ(saver.WaitForExit(5s), 0);
 }
 
+TEST(SaverWithoutADisplay, EndsAtOnceWithCodeZero) {
+    for (const char* mode : {"/s", "/p"}) {
+        SaverProcess saver({mode, "1234"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+        EXPECT_EQ(saver.WaitForExit(15s), 0) << mode;
+    }
+}
+
 TEST_F(SaverRunTest, PreviewOfANumberThatIsNoWindowEndsAtOnce) {
     SaverProcess saver({"/p", "12345"});
     EXPECT_EQ(saver.WaitForExit(10s), 0);
