@@ -85,6 +85,24 @@ TEST_F(SaverRunTest, KeyPressEndsTheFullScreenSaverWithCodeZero) {
     EXPECT_EQ(x.WaitForNamedWindow("SaverWindow", 0ms), 0u);
 }
 
+TEST_F(SaverRunTest, EachMouseButtonEndsTheSaver) {
+    for (const char* button : {"1", "2", "3"}) {
+        SaverProcess saver({"/s"});
+        StartFullScreen(saver);
+        ASSERT_TRUE(RunCommand(std::string("xdotool click ") + button));
+        EXPECT_EQ(saver.WaitForExit(5s), 0) << "button " << button;
+    }
+}
+
+TEST_F(SaverRunTest, LosingTheFocusToAnotherWindowEndsTheSaver) {
+    SaverProcess saver({"/s"});
+    StartFullScreen(saver);
+    XWindowId other = x.CreateWindow(50, 50);
+    x.Focus(other);
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    x.DestroyWindow(other);
+}
+
 TEST_F(SaverRunTest, MovesUpToTheThresholdKeepItRunningAndOnePixelMoreEndsIt) {
     SaverProcess saver({"/s"});
     StartFullScreen(saver);

@@ -54,6 +54,12 @@ void XDisplayConnection::DestroyWindow(XWindowId window) {
     XSync(display_, False);
 }
 
+void XDisplayConnection::Focus(XWindowId window) {
+    XRaiseWindow(display_, window);
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
 XWindowId XDisplayConnection::WaitForNamedWindow(const std::string& name, std::chrono::milliseconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     do {

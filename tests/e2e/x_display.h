@@ -31,6 +31,7 @@ public:
     // A mapped top-level window of this size, as a control panel's preview would be.
     XWindowId CreateWindow(int width, int height);
     void DestroyWindow(XWindowId window);
+    void Focus(XWindowId window);
 
     // The first top-level window with this name, 0 if none turns up in time.
     XWindowId WaitForNamedWindow(const std::string& name, std::chrono::milliseconds limit);
