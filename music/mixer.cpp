@@ -151,7 +151,7 @@ void MixSteady(const std::int16_t* data, std::uint64_t position, std::uint64_t d
 }
 
 #if defined(SPARSE_MIXER_AVX2)
-// Advances `position` by four frames.
+// Loads four frame pairs and advances the position by four frames.
 __attribute__((target("avx2,bmi2"), always_inline)) inline __m128i LoadFourPairs(const std::int16_t* data,
                                                                                 std::uint64_t& position,
                                                                                 std::uint64_t delta) {
@@ -363,8 +363,12 @@ void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float 
             passedEnd = true;
         } else {
             const Fixed distance = backward ? position - bounds.start : bounds.end - position;
+            std::uint64_t reach;
             if (step == 0) {
                 framesToBoundary = distance == 0 ? 0 : std::int64_t(left) + 1;
+            } else if (!__builtin_mul_overflow(std::uint64_t(step), std::uint64_t(left), &reach) &&
+                       std::uint64_t(distance) > reach) {
+                framesToBoundary = std::int64_t(left) + 1;  // beyond this request: spare the division
             } else {
                 framesToBoundary = distance / step + (distance % step != 0 ? 1 : 0);
             }
