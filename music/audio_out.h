@@ -3,6 +3,10 @@
 // audio thread, and the intro's clock.
 #pragma once
 
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
 #include <cstdint>
 
 struct XmPlayer;
@@ -22,6 +26,16 @@ struct AudioOut {
     void* accumulatorAllocation;    // what to free for mixAccumulator
     std::int32_t fillIndex;         // next block MixBlock fills
     XmPlayer* currentPlayer;
+    HWAVEOUT device;                // null while no device is open
+    HANDLE thread;                  // the audio thread; null when none was started
+    WAVEHDR ringHeader;             // lpData is null while the device holds no ring
+    // Each flag has one writer. Stores are release and loads acquire, so a
+    // thread that sees mixingBlock clear or threadFinished set also sees
+    // every write the audio thread made before it (the player, voices and
+    // ring it mixed), and the main thread may then free them.
+    std::atomic<bool> stopRequested;   // main thread writes, audio thread reads
+    std::atomic<bool> mixingBlock;     // audio thread writes, main thread waits on it
+    std::atomic<bool> threadFinished{true};  // cleared by the starter, set by the thread as it ends
 };
 
 extern AudioOut audioOut;
@@ -36,6 +50,50 @@ void FreeRing();
 // Frees only the accumulator: the device may still be reading the ring.
 void FreeAccumulator();
 
-// Resets the song, fills the whole ring and makes the player current.
+// Resets the song, fills the whole ring and makes the player current; with a
+// device open it also hands the ring to the device and starts the audio
+// thread (false when either is refused). Stops whatever was playing first.
 bool StartPlayback(XmPlayer* player);
+// Ends the audio thread and frees the accumulator. The ring stays: the
+// device may still be looping over it until CloseAudioDevice. A player that
+// is not the one playing is left alone.
 bool StopPlayback(XmPlayer* player);
+
+// What playback asks of an open device. OpenAudioDevice installs these and
+// CloseAudioDevice removes them, so the player's core (the offline renderer,
+// the tests, the fuzz target) plays into the ring without linking any device
+// or thread code.
+struct PlaybackDeviceSteps {
+    void (*letGoOfRing)();   // the device stops reading the ring and its header
+    bool (*startDevice)();   // hands over the filled ring, starts the audio thread
+    void (*endThread)();     // returns once the audio thread has ended; forgets it
+    void (*unprepareRing)();  // best effort: fails while the device still loops the ring
+};
+extern PlaybackDeviceSteps playbackDeviceSteps;
+
+// Opens the default wave-out device at `rate` frames per second and sets up
+// the output sizes and the voice pool. False, with nothing open, when the
+// stream operations are not registered or no device can be opened.
+bool OpenAudioDevice(int rate);
+// Stops any playback, resets and closes the device, then frees the ring.
+void CloseAudioDevice();
+DWORD WINAPI AudioThreadProc(LPVOID);
+
+// The device's play position in bytes as a 64-bit count: wave-out counts
+// wrap at 2^32 bytes (about 6.8 hours here), and a ring whose length does not
+// divide 2^32 would otherwise be followed into the wrong block.
+struct PlayedBytes {
+    DWORD lastReading;
+    std::uint64_t total;
+};
+// Adds the distance from the previous reading, taken modulo 2^32.
+std::uint64_t AdvancePlayedBytes(PlayedBytes* played, DWORD reading);
+// The ring block the device is playing after `bytes` played from the ring's start.
+int PlayBlockAt(std::uint64_t bytes);
+
+// The intro's clock, in seconds: the device's play position while the music
+// plays, otherwise counterTime; clockOffset is taken off either.
+float IntroClock();
+extern bool musicPlaying;   // true at program start; cleared when the music cannot or must not play
+extern float clockOffset;   // seconds
+extern float counterTime;   // seconds, written while the music is off

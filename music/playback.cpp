@@ -1,6 +1,10 @@
+#include <thread>
+
 #include "music/audio_out.h"
 #include "music/engine.h"
 #include "music/mixer.h"
+
+PlaybackDeviceSteps playbackDeviceSteps = {};
 
 namespace {
 
@@ -9,11 +13,20 @@ void FillWholeRing() {
     for (int i = 0; i < audioOut.blockCount; ++i) MixBlock();
 }
 
+// The audio thread leaves a block in well under a millisecond.
+void WaitUntilNoBlockIsMixed() {
+    while (audioOut.mixingBlock.load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+bool DeviceOpen() { return audioOut.device != nullptr && playbackDeviceSteps.startDevice != nullptr; }
+
 }  // namespace
 
 bool StartPlayback(XmPlayer* player) {
     if (!player || audioOut.ringFrames <= 0) return false;
-    StopPlayback(player);
+    StopPlayback(audioOut.currentPlayer ? audioOut.currentPlayer : player);
+    // The ring and its header are about to be rewritten.
+    if (DeviceOpen()) playbackDeviceSteps.letGoOfRing();
     ResetPlaybackState(player);
     audioOut.currentPlayer = player;
     if (!AllocateRing()) {
@@ -21,12 +34,21 @@ bool StartPlayback(XmPlayer* player) {
         return false;
     }
     FillWholeRing();
+    if (DeviceOpen() && !playbackDeviceSteps.startDevice()) {
+        StopPlayback(player);
+        return false;
+    }
     return true;
 }
 
 bool StopPlayback(XmPlayer* player) {
     if (!player) return false;
+    if (audioOut.currentPlayer && audioOut.currentPlayer != player) return true;
+    audioOut.stopRequested.store(true, std::memory_order_release);
+    WaitUntilNoBlockIsMixed();
+    if (audioOut.thread && playbackDeviceSteps.endThread) playbackDeviceSteps.endThread();
     FreeAccumulator();
+    if (audioOut.ringHeader.lpData && playbackDeviceSteps.unprepareRing) playbackDeviceSteps.unprepareRing();
     audioOut.currentPlayer = nullptr;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "music/player.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "music/audio_out.h"
 #include "music/stream.h"
@@ -13,7 +14,9 @@ const char* const kNoStream = "the module cannot be opened";
 // The audio thread may be inside MixBlock with this player; it must have
 // left before playback stops and memory goes. Playback without a thread
 // (the offline renderer, the tests) never waits.
-void WaitUntilNoBlockIsMixed() {}
+void WaitUntilNoBlockIsMixed() {
+    while (audioOut.mixingBlock.load(std::memory_order_acquire)) std::this_thread::yield();
+}
 
 void FreeInstruments(XmPlayer* player) {
     if (player->instruments == nullptr) {
