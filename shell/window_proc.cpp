@@ -3,6 +3,7 @@
 #include "password.h"
 #include "settings.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -25,7 +26,10 @@ void CloseOnRequest(HWND window) {
         return;  // a close the saver did not ask for, or a second one during the dialog
     }
     DWORD elapsed = GetTickCount() - saverSettings->startTicks;  // wraps with the tick counter
-    if (elapsed <= static_cast<DWORD>(saverSettings->passwordDelay) * kMillisecondsPerSecond) {
+    // The delay in milliseconds is taken in 64 bits: a delay of more than
+    // about 49 days from the registry must not wrap to a short one.
+    std::uint64_t delay = std::uint64_t{static_cast<DWORD>(saverSettings->passwordDelay)} * kMillisecondsPerSecond;
+    if (elapsed <= delay) {
         DestroyWindow(window);
         return;
     }

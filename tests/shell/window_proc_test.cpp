@@ -226,6 +226,15 @@ TEST_F(WindowProcTest, OneMillisecondPastTheDelayAsksForThePassword) {
     EXPECT_EQ(modules.Calls(), expected);
 }
 
+TEST_F(WindowProcTest, AVeryLongDelayDoesNotWrapIntoAShortOne) {
+    FakePasswordModules modules;
+    // 4294968 s is 704 ms more than 2^32 ms.
+    settings.passwordDelay = 4294968;
+    settings.startTicks = GetTickCount() - 1000;
+    EXPECT_TRUE(Closes(WM_KEYDOWN, 'A'));
+    EXPECT_TRUE(modules.Calls().empty());
+}
+
 TEST_F(WindowProcTest, ElapsedTimeIsRightAcrossTheTickCounterWrap) {
     FakePasswordModules modules;
     modules.SetAnswer(false);
