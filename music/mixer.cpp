@@ -290,8 +290,9 @@ Motion Fold(Fixed offset, Fixed loopLength) {
     return {2 * loopLength - kOneUnit - z, true};
 }
 
-// Mirrors at the loop end; a position that lands on or past the loop end
-// stays there for one more run, as the reflection rule gives.
+// Mirrors at the loop end. A run that stopped a few units short of the end
+// (bit 0 of the fraction is cleared before every step) mirrors to just past
+// it and reads the guard frame until the next run moves it back inside.
 Motion MirrorAtEnd(Fixed offset, Fixed loopLength) {
     const Fixed mirrored = 2 * loopLength - kOneUnit - offset;
     if (mirrored >= 0) return {mirrored, true};
@@ -339,7 +340,8 @@ void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float 
     }
     const std::int16_t* data = sample->data;
     const LoopBounds bounds = BoundsOf(*sample);
-    const std::uint64_t storedStep = (std::uint64_t(std::uint32_t(voice.stepWhole)) << kFractionBits) | voice.stepFraction;
+    const std::uint64_t storedStep =
+        (std::uint64_t(std::uint32_t(voice.stepWhole)) << kFractionBits) | voice.stepFraction;
     const Fixed step = storedStep > std::uint64_t(kMaxStep) ? kMaxStep : Fixed(storedStep);
     const std::uint64_t storedPosition = (std::uint64_t(voice.position) << kFractionBits) | voice.positionFraction;
     Fixed position = storedPosition > std::uint64_t(FromFrames(kMaxSampleFrames)) ? FromFrames(kMaxSampleFrames)
@@ -390,11 +392,13 @@ void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float 
             // and by the step rounded up to even going backward.
             const std::uint64_t stepBits = std::uint64_t(step);
             const std::uint64_t start = std::uint64_t(position) & ~std::uint64_t(1);
-            const std::uint64_t delta = backward ? 0 - ((stepBits + 1) & ~std::uint64_t(1)) : stepBits & ~std::uint64_t(1);
+            const std::uint64_t delta =
+                backward ? 0 - ((stepBits + 1) & ~std::uint64_t(1)) : stepBits & ~std::uint64_t(1);
             int inside = frames;
-            if (backward && bounds.start == 0 && delta != 0) {
-                const std::uint64_t lastInside = start / (0 - delta);
-                if (lastInside + 1 < std::uint64_t(frames)) inside = int(lastInside + 1);
+            std::uint64_t travel;
+            if (backward && bounds.start == 0 &&
+                (__builtin_mul_overflow(std::uint64_t(frames - 1), 0 - delta, &travel) || travel > start)) {
+                inside = int(start / (0 - delta) + 1);
             }
             if (ramping) {
                 MixRamp(data, start, delta, inside, out, gains);
