@@ -31,7 +31,8 @@ std::string ProgressLine(std::int64_t done, std::int64_t wanted, int orderPositi
 ProgressBar MakeProgressBar() { return {isatty(STDERR_FILENO) != 0, -kRedrawFrames}; }
 
 void ShowProgress(ProgressBar* bar, std::int64_t done, std::int64_t wanted, int orderPosition, int songLength) {
-    if (!bar->enabled || done - bar->lastShown < kRedrawFrames) return;
+    const bool finished = wanted > 0 && done >= wanted;
+    if (!bar->enabled || (done - bar->lastShown < kRedrawFrames && !finished)) return;
     bar->lastShown = done;
     std::fprintf(stderr, "\r%s\033[K", ProgressLine(done, wanted, orderPosition, songLength).c_str());
     std::fflush(stderr);
