@@ -43,6 +43,8 @@ extern AudioOut audioOut;
 // Block sizes and ramp length for an output rate; clears the voice pool,
 // numbers the voices and gives each a step of one frame.
 void ConfigureOutput(int rate);
+// Every voice silent, numbered, with a step of one frame.
+void ClearVoicePool();
 // The PCM ring and the mix accumulator for the configured sizes.
 bool AllocateRing();
 // Frees the ring and the accumulator.

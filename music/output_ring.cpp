@@ -40,6 +40,10 @@ void ConfigureOutput(int rate) {
     audioOut.rampLength = int(std::int64_t(rate) * kRampFramesAt44100 / kOutputRate);
     audioOut.rampReciprocal = 1.0f / float(audioOut.rampLength);
 
+    ClearVoicePool();
+}
+
+void ClearVoicePool() {
     std::memset(VoicePool, 0, sizeof VoicePool);
     for (int i = 0; i < kVoicePoolSize; ++i) {
         VoicePool[i].index = i;

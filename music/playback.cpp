@@ -27,6 +27,8 @@ bool StartPlayback(XmPlayer* player) {
     StopPlayback(audioOut.currentPlayer ? audioOut.currentPlayer : player);
     // The ring and its header are about to be rewritten.
     if (DeviceOpen()) playbackDeviceSteps.letGoOfRing();
+    // Voices of an earlier run would otherwise ring on into the new start.
+    ClearVoicePool();
     ResetPlaybackState(player);
     audioOut.currentPlayer = player;
     if (!AllocateRing()) {
