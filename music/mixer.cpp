@@ -245,12 +245,13 @@ void SetUpRamp(XmVoice& voice, int rampLength, float rampReciprocal) {
     voice.rampStepLeft = 0.0f;
     voice.rampStepRight = 0.0f;
     if (voice.leftGain != voice.currentLeftGain >> 8) {
-        voice.rampStepLeft = float(voice.leftGain - (voice.currentLeftGain >> 8)) * (1.0f / 255.0f) * rampReciprocal;
+        voice.rampStepLeft = float(std::int64_t(voice.leftGain) - (voice.currentLeftGain >> 8)) * (1.0f / 255.0f) *
+                             rampReciprocal;
         ramping = true;
     }
     if (voice.rightGain != voice.currentRightGain >> 8) {
-        voice.rampStepRight =
-            float(voice.rightGain - (voice.currentRightGain >> 8)) * (1.0f / 255.0f) * rampReciprocal;
+        voice.rampStepRight = float(std::int64_t(voice.rightGain) - (voice.currentRightGain >> 8)) *
+                              (1.0f / 255.0f) * rampReciprocal;
         ramping = true;
     }
     voice.rampRemaining = ramping ? rampLength : 0;
@@ -264,6 +265,9 @@ Gains GainsOf(const XmVoice& voice, bool ramping) {
     return {float(voice.leftGain) / kGainScale, float(voice.rightGain) / kGainScale, 0.0f, 0.0f};
 }
 
+// Gains are 0..255; anything else still wraps rather than overflowing.
+std::int32_t ToFixedGain(std::int32_t gain) { return std::int32_t(std::uint32_t(gain) << 8); }
+
 void FinishRampSegment(XmVoice& voice, const Gains& gains, int frames) {
     voice.currentLeftGain = std::int32_t(std::lround(gains.left * kFixedGainScale));
     voice.currentRightGain = std::int32_t(std::lround(gains.right * kFixedGainScale));
@@ -272,8 +276,8 @@ void FinishRampSegment(XmVoice& voice, const Gains& gains, int frames) {
         voice.rampRemaining = 0;
         voice.rampStepLeft = 0.0f;
         voice.rampStepRight = 0.0f;
-        voice.currentLeftGain = voice.leftGain * 256;
-        voice.currentRightGain = voice.rightGain * 256;
+        voice.currentLeftGain = ToFixedGain(voice.leftGain);
+        voice.currentRightGain = ToFixedGain(voice.rightGain);
     }
 }
 

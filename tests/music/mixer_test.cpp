@@ -409,10 +409,10 @@ TEST_F(MixerTest, ArbitraryVoiceStatesStayInsideTheirSamples) {
             voice.stepWhole = pick(5) == 0 ? std::int32_t(random()) : std::int32_t(pick(5));
             voice.stepFraction = random();
             voice.direction = std::int32_t(pick(4));
-            voice.leftGain = std::int32_t(pick(300)) - 20;
+            voice.leftGain = pick(6) == 0 ? std::int32_t(random()) : std::int32_t(pick(300)) - 20;
             voice.rightGain = std::int32_t(pick(300)) - 20;
             voice.currentLeftGain = std::int32_t(pick(70000)) - 1000;
-            voice.currentRightGain = std::int32_t(pick(70000));
+            voice.currentRightGain = pick(6) == 0 ? std::int32_t(random()) : std::int32_t(pick(70000));
             voice.rampRemaining = std::int32_t(pick(300)) - 50;
         }
         std::vector<float> out(2 * 900, 0.0f);
