@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/render/wav_file.h"
+#include "tools/xm_writer/xm_writer.h"
+
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string errors;
+};
+
+// Runs sparse-render with its standard error captured.
+CommandRun RunRender(const std::vector<std::string>& arguments, const std::string& directory) {
+    std::string command = SPARSE_RENDER_PATH;
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2>" + directory + "/stderr.txt";
+    const int status = std::system(command.c_str());
+    std::ifstream in(directory + "/stderr.txt");
+    CommandRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+    std::remove((directory + "/stderr.txt").c_str());
+    return run;
+}
+
+std::vector<std::string> Entries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class RenderCommandTest : public ::testing::Test {
+protected:
+    std::string directory;
+    void SetUp() override {
+        char name[] = "/tmp/render-command-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        directory = name;
+        WriteFile(directory + "/song.xm", xmw::WriteXm(xmw::make_module(2, 1, 8)));
+        WriteFile(directory + "/broken.xm", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'X', 'M'});
+    }
+    void TearDown() override {
+        for (const std::string& entry : Entries(directory)) std::remove((directory + "/" + entry).c_str());
+        rmdir(directory.c_str());
+    }
+};
+
+TEST_F(RenderCommandTest, RendersOnePassToWav) {
+    const CommandRun run = RunRender({"--music", directory + "/out.wav", "--module", directory + "/song.xm"}, directory);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::ifstream in(directory + "/out.wav", std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::uint32_t frames = 8 * 6 * 882;  // eight rows at speed 6, 125 BPM
+    ASSERT_EQ(bytes.size(), std::size_t(kWavHeaderBytes) + frames * kWavBytesPerFrame);
+    const auto header = WavHeader(frames, 44100);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), reinterpret_cast<const std::uint8_t*>(bytes.data())));
+    EXPECT_EQ(Entries(directory).size(), 3u);  // the two modules and the output, no leftovers
+}
+
+TEST_F(RenderCommandTest, FailuresSayWhatIsWrongOnOneLine) {
+    const std::string out = directory + "/out.wav";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--module", directory + "/song.xm"}, 2, "missing --music"},
+        {{"--music", out, "--module", directory + "/song.xm", "--seconds", "-1"}, 2, "--seconds must be"},
+        {{"--music", out}, 2, "no --module given"},
+        {{"--music", out, "--module", directory + "/absent.xm"}, 1, "cannot read"},
+        {{"--music", out, "--module", directory + "/broken.xm"}, 1, "cannot play"},
+        {{"--music", directory + "/no/such/dir/out.wav", "--module", directory + "/song.xm"}, 1, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        const CommandRun run = RunRender(c.arguments, directory);
+        EXPECT_EQ(run.status, c.status) << c.message << ": " << run.errors;
+        EXPECT_EQ(run.errors.rfind("sparse-render: ", 0), 0u) << run.errors;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    }
+    EXPECT_EQ(Entries(directory).size(), 2u);  // nothing written
+}
+
+}  // namespace
