@@ -197,6 +197,9 @@ __attribute__((target("avx2,bmi2"))) void MixSteadyAvx2(const std::int16_t* data
             _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), frames4567));
             out += 16;
         }
+        // The rest of the program is SSE code: leaving the upper halves of
+        // the registers dirty would slow every later SSE instruction down.
+        _mm256_zeroupper();
     }
     MixSteady(data, position, delta, frames, out, gains);
 }
