@@ -19,7 +19,8 @@ RenderOutcome RenderSong(XmPlayer* player, std::int64_t frames, const PcmSink& s
     const bool onePass = frames <= 0;
     const std::int64_t wanted = onePass ? kPassCapFrames : frames;
     SongPass pass;
-    WatchSongPass(&pass, player);
+    pass.endFrame = -1;
+    if (onePass) WatchSongPass(&pass, player);
     ResetPlaybackState(player);
     audioOut.currentPlayer = player;
     audioOut.fillIndex = 0;
@@ -47,7 +48,7 @@ RenderOutcome RenderSong(XmPlayer* player, std::int64_t frames, const PcmSink& s
     }
 
     audioOut.currentPlayer = nullptr;
-    StopWatchingSongPass(&pass, player);
+    if (onePass) StopWatchingSongPass(&pass, player);
     FreeRing();
     outcome.completed = !stopped;
     outcome.frames = done;
