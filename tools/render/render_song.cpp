@@ -18,7 +18,7 @@ RenderOutcome RenderSong(XmPlayer* player, std::int64_t frames, const PcmSink& s
     }
     const bool onePass = frames <= 0;
     const std::int64_t wanted = onePass ? kPassCapFrames : frames;
-    SongPass pass;
+    SongPass pass{};
     pass.endFrame = -1;
     if (onePass) WatchSongPass(&pass, player);
     ResetPlaybackState(player);
