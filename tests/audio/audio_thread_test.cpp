@@ -7,6 +7,7 @@
 #include "audio_fixture.h"
 #include "music/audio_out.h"
 #include "music/player.h"
+#include "music/resource_stream.h"
 #include "music/xm_module.h"
 
 namespace {
@@ -56,7 +57,7 @@ protected:
     void SetUp() override {
         probe = &probe_;
         UseSoundDriver("dummy");
-        CreateEmbeddedSongPlayer();  // registers the stream operations
+        RegisterResourceStream();
         ASSERT_TRUE(OpenAudioDevice(kRate));
     }
     void TearDown() override {

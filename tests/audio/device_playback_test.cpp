@@ -7,6 +7,7 @@
 #include "audio_fixture.h"
 #include "music/audio_out.h"
 #include "music/player.h"
+#include "music/resource_stream.h"
 #include "music/stream.h"
 #include "music/voice.h"
 
@@ -81,7 +82,7 @@ TEST(AudioDevice, OpensOnlyWithTheStreamRegisteredAndASoundDevice) {
         {"dummy driver", true, "dummy", true},
     };
     for (const OpenCase& c : cases) {
-        CreateEmbeddedSongPlayer();  // registers the stream operations
+        RegisterResourceStream();
         if (!c.streamRegistered) RegisterStreamCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr);
         UseSoundDriver(c.driver);
         ConfigureOutput(1000);
