@@ -87,7 +87,6 @@ TEST_F(RenderCommandTest, FailuresSayWhatIsWrongOnOneLine) {
     const Case cases[] = {
         {{"--module", directory + "/song.xm"}, 2, "missing --music"},
         {{"--music", out, "--module", directory + "/song.xm", "--seconds", "-1"}, 2, "--seconds must be"},
-        {{"--music", out}, 2, "no --module given"},
         {{"--music", out, "--module", directory + "/absent.xm"}, 1, "cannot read"},
         {{"--music", out, "--module", directory + "/broken.xm"}, 1, "cannot play"},
         {{"--music", directory + "/no/such/dir/out.wav", "--module", directory + "/song.xm"}, 1, "cannot write"},

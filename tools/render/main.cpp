@@ -7,6 +7,7 @@
 
 #include "music/memory_stream.h"
 #include "music/player.h"
+#include "music/resource_stream.h"
 #include "tools/render/progress_bar.h"
 #include "tools/render/render_arguments.h"
 #include "tools/render/render_song.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
+// The song the saver plays: resource 109 of type "RC_RTDATA".
+constexpr WORD kBuiltInSong = 109;
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -37,21 +40,24 @@ int main(int argc, char** argv) {
         std::fputs(kRenderUsage, stdout);
         return 0;
     }
-    if (arguments.modulePath.empty()) {
-        return Fail("no --module given, and this build has no built-in song to render", kExitUsage);
-    }
-
     std::vector<std::uint8_t> bytes;
     const char* reason = nullptr;
-    if (!LoadModuleFile(arguments.modulePath.c_str(), &bytes, &reason)) {
-        return Fail("cannot read " + arguments.modulePath + ": " + (reason ? reason : "unknown error"));
-    }
-    RegisterMemoryStream();
-    const MemoryModule module{bytes.data(), std::uint32_t(bytes.size())};
-    reason = nullptr;
-    XmPlayer* player = CreatePlayer(MemoryModuleId(&module), nullptr, &reason);
-    if (!player) {
-        return Fail("cannot play " + arguments.modulePath + ": " + (reason ? reason : "not an XM module"));
+    XmPlayer* player = nullptr;
+    if (arguments.modulePath.empty()) {
+        RegisterResourceStream();
+        player = CreatePlayer(MAKEINTRESOURCEA(kBuiltInSong), nullptr, &reason);
+        if (!player) return Fail(std::string("cannot play the built-in song: ") + (reason ? reason : "not an XM module"));
+    } else {
+        if (!LoadModuleFile(arguments.modulePath.c_str(), &bytes, &reason)) {
+            return Fail("cannot read " + arguments.modulePath + ": " + (reason ? reason : "unknown error"));
+        }
+        RegisterMemoryStream();
+        const MemoryModule module{bytes.data(), std::uint32_t(bytes.size())};
+        reason = nullptr;
+        player = CreatePlayer(MemoryModuleId(&module), nullptr, &reason);
+        if (!player) {
+            return Fail("cannot play " + arguments.modulePath + ": " + (reason ? reason : "not an XM module"));
+        }
     }
 
     WavFile wav;
