@@ -28,11 +28,11 @@ struct AudioOut {
     XmPlayer* currentPlayer;
     HWAVEOUT device;                // null while no device is open
     HANDLE thread;                  // the audio thread; null when none was started
-    WAVEHDR ringHeader;             // lpData is null while the device holds no ring
-    // Each flag has one writer. Stores are release and loads acquire, so a
-    // thread that sees mixingBlock clear or threadFinished set also sees
-    // every write the audio thread made before it (the player, voices and
-    // ring it mixed), and the main thread may then free them.
+    WAVEHDR ringHeader;             // lpData set from the first hand-over until CloseAudioDevice
+    // Each flag has one writer. Stores are release and loads acquire, so the
+    // main thread, once it reads the value the audio thread stored (mixingBlock
+    // cleared, threadFinished set), also sees everything the thread wrote before
+    // (the player, voices, accumulator and ring it mixed) and may free them.
     std::atomic<bool> stopRequested;   // main thread writes, audio thread reads
     std::atomic<bool> mixingBlock;     // audio thread writes, main thread waits on it
     std::atomic<bool> threadFinished{true};  // cleared by the starter, set by the thread as it ends
