@@ -22,13 +22,13 @@ std::int64_t Clamp(std::int64_t value, std::int64_t low, std::int64_t high) {
     return value < low ? low : (value > high ? high : value);
 }
 
-// The gain of the first (left) sample of a frame grows with pan, as the mixer
-// expects it.
+// Pan 0 is hard left and 255 hard right, as modules are written; the left
+// gain is the one the mixer applies to the first sample of every frame.
 void SetGains(XmVoice* voice) {
     const std::int64_t amplitude = voice->amplitude;
     const std::int64_t pan = voice->pan;
-    voice->leftGain = static_cast<std::int32_t>(amplitude * pan / kPanMax);
-    voice->rightGain = static_cast<std::int32_t>(amplitude * (kPanMax - pan) / kPanMax);
+    voice->leftGain = static_cast<std::int32_t>(amplitude * (kPanMax - pan) / kPanMax);
+    voice->rightGain = static_cast<std::int32_t>(amplitude * pan / kPanMax);
 }
 
 bool IsPoolVoice(const XmVoice* voice) {

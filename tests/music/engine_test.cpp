@@ -174,6 +174,27 @@ TEST(RowStep, NoteStartsItsSampleOnTheChannelsVoice) {
     EXPECT_EQ(voice.rightGain, 63);
 }
 
+TEST(RowStep, PanningZeroIsHardLeft) {
+    struct PanCase {
+        std::uint8_t panning;  // effect 8xx
+        int leftGain;
+        int rightGain;
+    };
+    const PanCase cases[] = {
+        {0x00, 127, 0},    // hard left: all of it in the first sample of a frame
+        {0xFF, 0, 127},    // hard right
+        {0x40, 95, 31},    // a quarter of the way from the left
+    };
+    for (const PanCase& c : cases) {
+        PlayerPtr player = PlayRows(TestSong(), {{C4, 1, 0, 0x8, c.panning}});
+        ASSERT_TRUE(player);
+        PlayerTick(player.get());
+        const XmVoice& voice = *Channels[0].voice;
+        EXPECT_EQ(voice.leftGain, c.leftGain) << "panning " << int(c.panning);
+        EXPECT_EQ(voice.rightGain, c.rightGain) << "panning " << int(c.panning);
+    }
+}
+
 TEST(RowStep, AmigaNotePlaysAt8362Hz) {
     xmw::Module song = TestSong();
     song.linearFrequencies = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base.h"
+#include "kernel.h"
 #include "gdi.h"
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
@@ -85,20 +86,7 @@ using LPMSG = MSG*;
 
 #define CW_USEDEFAULT (static_cast<int>(0x80000000))
 
-// ShowWindow commands.
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
+// ShowWindow commands (SW_*) are declared with WinMain in kernel.h.
 
 // Messages.
 #define WM_NULL 0x0000
