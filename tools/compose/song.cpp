@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "music/effects.h"
 #include "tools/compose/instruments.h"
 
 namespace compose {
@@ -25,22 +26,6 @@ enum SongChannel : int {
     kGhostChannel = 15,
 };
 
-// Effect numbers as the file stores them.
-enum Effect : std::uint8_t {
-    kArpeggio = 0x0,
-    kPortaUp = 0x1,
-    kPortaDown = 0x2,
-    kTonePorta = 0x3,
-    kVibrato = 0x4,
-    kTonePortaVolumeSlide = 0x5,
-    kVibratoVolumeSlide = 0x6,
-    kSetPanning = 0x8,
-    kVolumeSlide = 0xA,
-    kSetVolume = 0xC,
-    kExtended = 0xE,
-    kKeyOffEffect = 20,
-    kMultiRetrigger = 27,
-};
 // High nibble of an extended effect's parameter.
 enum Extended : std::uint8_t {
     kRetrigger = 0x90,
@@ -183,7 +168,7 @@ void Claps(Writer& w, int firstBar, int endBar, int volume) {
 
 // A late, quiet clap before the next bar.
 void GhostClap(Writer& w, int bar) {
-    w.Note(bar * kRowsPerBar + 15, kGhostChannel, N("D-4"), kClap, 26, kExtended, kNoteDelay | 3);
+    w.Note(bar * kRowsPerBar + 15, kGhostChannel, N("D-4"), kClap, 26, EffectEExtended, kNoteDelay | 3);
 }
 
 enum HatStyle : std::uint8_t {
@@ -202,21 +187,21 @@ void ClosedHats(Writer& w, int firstBar, int endBar, int volume, HatStyle style)
         const int step = row % kRowsPerBeat;
         if (step == 2 && aroundOpen) {
             // The late hat has no cut of its own: end it here.
-            if (swing) w.Fx(row, kHatChannel, kSetVolume, 0);
+            if (swing) w.Fx(row, kHatChannel, EffectCSetVolume, 0);
             continue;
         }
         const int level = volume * kAccent[step] / 100;
         if (step == 1 && swing) {
-            w.Note(row, kHatChannel, N("D-4"), kHat, level, kExtended, kNoteDelay | 1);
+            w.Note(row, kHatChannel, N("D-4"), kHat, level, EffectEExtended, kNoteDelay | 1);
         } else {
-            w.Note(row, kHatChannel, N("D-4"), kHat, level, kExtended, kNoteCut | (step == 3 ? 2 : 1));
+            w.Note(row, kHatChannel, N("D-4"), kHat, level, EffectEExtended, kNoteCut | (step == 3 ? 2 : 1));
         }
     }
 }
 
 void OpenHats(Writer& w, int firstBar, int endBar, int volume) {
     for (int row = firstBar * kRowsPerBar + 2; row < endBar * kRowsPerBar; row += kRowsPerBeat) {
-        w.Note(row, kOpenHatChannel, N("C-4"), kHat, volume, kSetPanning, kOpenHatPanning);
+        w.Note(row, kOpenHatChannel, N("C-4"), kHat, volume, Effect8SetPanning, kOpenHatPanning);
     }
 }
 
@@ -224,7 +209,7 @@ void OpenHats(Writer& w, int firstBar, int endBar, int volume) {
 void HatRoll(Writer& w, int bar) {
     const int start = bar * kRowsPerBar + 12;
     for (int i = 0; i < 4; ++i) {
-        w.Note(start + i, kHatChannel, N("E-4"), kHat, 20 + 4 * i, kMultiRetrigger, 0x92);
+        w.Note(start + i, kHatChannel, N("E-4"), kHat, 20 + 4 * i, EffectRMultiRetrigger, 0x92);
     }
 }
 
@@ -256,7 +241,7 @@ void LongBass(Writer& w, int bar, const Chord& chord, int volume) {
     for (int half = 0; half < 2; ++half) {
         const int row = bar * kRowsPerBar + half * 8;
         w.Note(row + 2, kBassChannel, N(chord.bass), kBass, volume);
-        w.Fx(row + 7, kBassChannel, kKeyOffEffect, 0);
+        w.Fx(row + 7, kBassChannel, EffectKKeyOff, 0);
     }
 }
 
@@ -278,7 +263,7 @@ void Pads(Writer& w, const PadChange* changes, int count, int volume) {
         const int on = i % 2 == 0 ? kPadSetA : kPadSetB;
         const int off = i % 2 == 0 ? kPadSetB : kPadSetA;
         for (int voice = 0; voice < 3; ++voice) {
-            w.Note(row, on + voice, N(changes[i].chord->pad[voice]), kPad, volume, kSetPanning,
+            w.Note(row, on + voice, N(changes[i].chord->pad[voice]), kPad, volume, Effect8SetPanning,
                    kPadPanning[voice]);
             w.Off(row, off + voice);
         }
@@ -296,10 +281,10 @@ void Stabs(Writer& w, int channel, int bar, const Chord& chord, int volume) {
         const int row = bar * kRowsPerBar + kSteps[i];
         const std::uint8_t arp = i == 4 ? chord.arpFromFifth : chord.arp;
         w.Note(row, channel, BelowCeiling(Transpose(N(chord.stab), kOctave[i])), kLead, volume,
-               kArpeggio, arp);
-        w.Fx(row + 1, channel, kArpeggio, arp);
+               Effect0Arpeggio, arp);
+        w.Fx(row + 1, channel, Effect0Arpeggio, arp);
         w.Off(row + 2, channel);
-        w.Fx(row + 2, channel, kArpeggio, arp);
+        w.Fx(row + 2, channel, Effect0Arpeggio, arp);
     }
 }
 
@@ -309,10 +294,10 @@ void ArpPlucks(Writer& w, int bar, const Chord& chord, int volume, int transpose
         const int row = bar * kRowsPerBar + step;
         const std::uint8_t note =
             BelowCeiling(Transpose(N(chord.stab), transpose + (step % 8 == 6 ? 12 : 0)));
-        w.Note(row, kArpChannel, note, kLead, step % 4 == 0 ? volume : volume * 3 / 4, kArpeggio,
+        w.Note(row, kArpChannel, note, kLead, step % 4 == 0 ? volume : volume * 3 / 4, Effect0Arpeggio,
                chord.arp);
         w.Off(row + 1, kArpChannel);
-        w.Fx(row + 1, kArpChannel, kArpeggio, chord.arp);
+        w.Fx(row + 1, kArpChannel, Effect0Arpeggio, chord.arp);
     }
 }
 
@@ -340,23 +325,23 @@ void Melody(Writer& w, const MelodyNote* notes, int count, int volume) {
         const int row = m.bar * kRowsPerBar + m.step;
         const int end = row + m.rows;
         if (m.phrasing == kGlide || m.phrasing == kGlideShake || m.phrasing == kGlideFade) {
-            w.Bare(row, kLeadChannel, N(m.note), kTonePorta, kSlideSpeed);
-            w.FxRange(row + 1, row + 2, kLeadChannel, kTonePorta, 0);
+            w.Bare(row, kLeadChannel, N(m.note), Effect3TonePorta, kSlideSpeed);
+            w.FxRange(row + 1, row + 2, kLeadChannel, Effect3TonePorta, 0);
         } else {
             w.Note(row, kLeadChannel, N(m.note), kLead, volume);
         }
         if (m.phrasing == kShake || m.phrasing == kGlideShake) {
-            w.FxRange(row + 2, end, kLeadChannel, kVibrato, kMelodyVibrato);
+            w.FxRange(row + 2, end, kLeadChannel, Effect4Vibrato, kMelodyVibrato);
         }
         if (m.phrasing == kFade) {
-            w.FxRange(row + 2, row + 4, kLeadChannel, kVibrato, kMelodyVibrato);
-            w.FxRange(row + 4, end, kLeadChannel, kVibratoVolumeSlide, 0x02);
+            w.FxRange(row + 2, row + 4, kLeadChannel, Effect4Vibrato, kMelodyVibrato);
+            w.FxRange(row + 4, end, kLeadChannel, Effect6VibratoVolumeSlide, 0x02);
         }
         if (m.phrasing == kGlideFade) {
-            w.FxRange(end - 4, end, kLeadChannel, kTonePortaVolumeSlide, 0x01);
+            w.FxRange(end - 4, end, kLeadChannel, Effect5TonePortaVolumeSlide, 0x01);
         }
         if (m.phrasing == kFall) {
-            w.FxRange(end - 2, end, kLeadChannel, kPortaDown, 0x18);
+            w.FxRange(end - 2, end, kLeadChannel, Effect2PortaDown, 0x18);
         }
         const bool followed = i + 1 < count &&
                               notes[i + 1].bar * kRowsPerBar + notes[i + 1].step == end;
@@ -389,22 +374,22 @@ void Echo(Writer& w, int fromChannel, int toChannel) {
     first = xmw::Cell{};
     first.instrument = kLead;
     first.volume = kVolumeColumnSet;  // silent until the first echoed note
-    first.effect = kSetPanning;
+    first.effect = Effect8SetPanning;
     first.parameter = kEchoPanning;
 }
 // A pad note that climbs and swells into the next part; the next pattern
 // silences it on its first row.
 void Riser(Writer& w, int firstBar, int endBar, const char* note, std::uint8_t speed) {
     const int start = firstBar * kRowsPerBar;
-    w.Note(start, kRiserChannel, N(note), kPad, 8, kPortaUp, speed);
+    w.Note(start, kRiserChannel, N(note), kPad, 8, Effect1PortaUp, speed);
     for (int row = start + 1; row < endBar * kRowsPerBar; ++row) {
-        w.Fx(row, kRiserChannel, kPortaUp, speed);
+        w.Fx(row, kRiserChannel, Effect1PortaUp, speed);
         if (row % 2 == 0) w.VolumeColumn(row, kRiserChannel, kVolumeColumnFineUp | 2);
     }
 }
 
 void SilenceRiser(Writer& w) {
-    w.Fx(0, kRiserChannel, kSetVolume, 0);
+    w.Fx(0, kRiserChannel, EffectCSetVolume, 0);
 }
 
 // --- the four patterns ---------------------------------------------------
@@ -420,7 +405,7 @@ void WriteIntro(Writer& w) {
         constexpr int kSwellRows = 12;
         const int step = (target - kSwellStart) / kSwellRows;
         w.VolumeColumn(0, kPadSetA + voice, std::uint8_t(kVolumeColumnSet + target - step * kSwellRows));
-        w.FxRange(1, 1 + kSwellRows, kPadSetA + voice, kExtended, std::uint8_t(kFineVolumeUp | step));
+        w.FxRange(1, 1 + kSwellRows, kPadSetA + voice, EffectEExtended, std::uint8_t(kFineVolumeUp | step));
     }
     ClosedHats(w, 1, 2, 40, kStraight);
     ClosedHats(w, 2, 4, 40, kAroundOpen);
@@ -525,11 +510,11 @@ void WriteBreak(Writer& w) {
     for (int step = 8; step < 16; ++step) {
         const std::uint8_t retrigger = step < 12 ? 3 : 2;
         w.Note(7 * kRowsPerBar + step, kClapChannel, N("C-4"), kClap, 34 + 3 * (step - 8),
-               kExtended, kRetrigger | retrigger);
+               EffectEExtended, kRetrigger | retrigger);
     }
     // The last chord swells over the final beat into the drop.
     for (int voice = 0; voice < 3; ++voice) {
-        w.FxRange(7 * kRowsPerBar + 12, 8 * kRowsPerBar, kPadSetB + voice, kVolumeSlide, 0x10);
+        w.FxRange(7 * kRowsPerBar + 12, 8 * kRowsPerBar, kPadSetB + voice, EffectAVolumeSlide, 0x10);
     }
     Riser(w, 6, 8, "E-3", 0x02);
 }
