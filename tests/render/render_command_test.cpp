@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/render/scratch_folder.h"
 #include "tools/render/wav_file.h"
 #include "tools/xm_writer/xm_writer.h"
 
@@ -32,18 +32,6 @@ CommandRun RunRender(const std::vector<std::string>& arguments, const std::strin
     return run;
 }
 
-std::vector<std::string> Entries(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -60,8 +48,7 @@ protected:
         WriteFile(directory + "/broken.xm", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'X', 'M'});
     }
     void TearDown() override {
-        for (const std::string& entry : Entries(directory)) std::remove((directory + "/" + entry).c_str());
-        rmdir(directory.c_str());
+        RemoveScratchFolder(directory);
     }
 };
 
@@ -74,7 +61,7 @@ TEST_F(RenderCommandTest, RendersOnePassToWav) {
     ASSERT_EQ(bytes.size(), std::size_t(kWavHeaderBytes) + frames * kWavBytesPerFrame);
     const auto header = WavHeader(frames, 44100);
     EXPECT_TRUE(std::equal(header.begin(), header.end(), reinterpret_cast<const std::uint8_t*>(bytes.data())));
-    EXPECT_EQ(Entries(directory).size(), 3u);  // the two modules and the output, no leftovers
+    EXPECT_EQ(DirectoryEntries(directory).size(), 3u);  // the two modules and the output, no leftovers
 }
 
 TEST_F(RenderCommandTest, FailuresSayWhatIsWrongOnOneLine) {
@@ -98,7 +85,7 @@ TEST_F(RenderCommandTest, FailuresSayWhatIsWrongOnOneLine) {
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     }
-    EXPECT_EQ(Entries(directory).size(), 2u);  // nothing written
+    EXPECT_EQ(DirectoryEntries(directory).size(), 2u);  // nothing written
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,23 +9,13 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/render/scratch_folder.h"
+
 namespace {
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> DirectoryEntries(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
 }
 
 class WavFileTest : public ::testing::Test {
@@ -38,8 +27,7 @@ protected:
         directory = name;
     }
     void TearDown() override {
-        for (const std::string& entry : DirectoryEntries(directory)) std::remove((directory + "/" + entry).c_str());
-        rmdir(directory.c_str());
+        RemoveScratchFolder(directory);
     }
 };
 

@@ -1,4 +1,4 @@
-// Every window test runs on SDL's offscreen driver and prints message boxes.
+// Window tests run on SDL's offscreen driver and print message boxes instead of showing them.
 #include <cstdlib>
 
 namespace {
