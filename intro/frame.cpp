@@ -1,7 +1,7 @@
 // One intro frame. For now: the light grey background every scene starts on.
 #include "intro.h"
 
-#include "placeholder_intro.h"
+#include "call_counts.h"
 
 #include <GL/gl.h>
 

@@ -7,7 +7,7 @@
 #include "music/audio_out.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
-#include "placeholder_intro.h"
+#include "call_counts.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"
 

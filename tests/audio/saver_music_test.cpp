@@ -11,7 +11,7 @@
 
 #include "audio_fixture.h"
 #include "intro/intro.h"
-#include "intro/placeholder_intro.h"
+#include "intro/call_counts.h"
 #include "music/audio_out.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"

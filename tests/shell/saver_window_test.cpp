@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "intro/placeholder_intro.h"
+#include "intro/call_counts.h"
 #include "intro/viewport.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"

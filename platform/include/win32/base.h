@@ -70,7 +70,7 @@ DECLARE_HANDLE(HBRUSH);
 DECLARE_HANDLE(HMENU);
 DECLARE_HANDLE(HFONT);
 DECLARE_HANDLE(HRSRC);
-DECLARE_HANDLE(HGDIOBJ);
+using HGDIOBJ = void*;  // any GDI object converts to it, as with the real headers
 using HMODULE = HINSTANCE;
 using HGLOBAL = HANDLE;
 using FARPROC = LONG_PTR (*)();

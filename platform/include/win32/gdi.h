@@ -133,3 +133,49 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context);
 BOOL WINAPI wglDeleteContext(HGLRC context);
 HGLRC WINAPI wglGetCurrentContext();
 HDC WINAPI wglGetCurrentDC();
+
+// Fonts, and outline glyphs turned into OpenGL display lists.
+#define FW_DONTCARE 0
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define FW_HEAVY 900
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define OUT_DEFAULT_PRECIS 0
+#define OUT_TT_PRECIS 4
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+#define ANTIALIASED_QUALITY 4
+#define DEFAULT_PITCH 0
+#define FF_DONTCARE 0x00
+
+HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                         DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                         DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
+// Returns the object it replaced in the DC (null when none was selected).
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+BOOL WINAPI DeleteObject(HGDIOBJ object);
+
+struct POINTFLOAT {
+    FLOAT x;
+    FLOAT y;
+};
+
+// One glyph's measures in em units (the em square is 1.0 high).
+struct GLYPHMETRICSFLOAT {
+    FLOAT gmfBlackBoxX;
+    FLOAT gmfBlackBoxY;
+    POINTFLOAT gmfptGlyphOrigin;
+    FLOAT gmfCellIncX;
+    FLOAT gmfCellIncY;
+};
+using LPGLYPHMETRICSFLOAT = GLYPHMETRICSFLOAT*;
+
+#define WGL_FONT_LINES 0
+#define WGL_FONT_POLYGONS 1
+
+// Builds `count` display lists from `listBase` on, one per character from
+// `first` on, out of the font selected into `dc`. Each list draws its glyph
+// and then moves the current position on by the glyph's advance.
+BOOL WINAPI wglUseFontOutlinesA(HDC dc, DWORD first, DWORD count, DWORD listBase, FLOAT deviation, FLOAT extrusion,
+                                int format, LPGLYPHMETRICSFLOAT metrics);

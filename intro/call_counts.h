@@ -1,10 +1,7 @@
-// The intro until its scenes exist: it clears the picture, and counts its
-// calls so tests can see how the saver window drives it.
+// How often the saver window has driven the intro, so tests can see it.
 #pragma once
 
 #include <atomic>
-
-void ClearPlaceholderPicture();
 
 struct IntroCallCounts {
     std::atomic<int> startups{0};

@@ -1,0 +1,23 @@
+// The camera set-ups: the only code that touches the viewport or the
+// projection. Each leaves the modelview matrix current and at identity.
+#pragma once
+
+#include <GL/gl.h>
+
+struct StoredTexture;
+
+// Near plane in single precision on purpose; far plane 600.
+constexpr float kNearPlane = 0.1f;
+constexpr double kFarPlane = 600.0;
+
+// Window pixels, origin top-left, y down; eye z -1..1.
+void SetPixelProjection();
+void SetPerspective45();
+void SetPerspective(float fieldOfView);
+// Clears, then sets a square perspective viewport of `size` pixels in the
+// lower-left corner for drawing what CopyToTexture takes.
+void BeginSquareCapture(float fieldOfView, int size);
+// Copies the lower-left size x size pixels into the texture, clears colour
+// (and depth when asked) and restores the full-window viewport.
+void CopyToTexture(int size, const StoredTexture* texture, int windowWidth, int windowHeight,
+                   unsigned char clearDepth);
