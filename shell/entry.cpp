@@ -3,6 +3,7 @@
 #include <new>
 
 #include "command_line.h"
+#include "intro/process_start.h"
 #include "password.h"
 #include "saver_window.h"
 #include "settings.h"
@@ -44,6 +45,7 @@ void RestoreDesktop() {
 }  // namespace
 
 int RunSaverEntry(HINSTANCE instance, const char* commandLine, int showCommand) {
+    PrepareIntroProcess();
     moduleInstance = instance;
     const CommandLineChoice choice = ParseCommandLine(commandLine);
     runMode = choice.mode;
