@@ -49,3 +49,11 @@ void DrawKnotTube();
 // Deformed mesh.
 void DrawDeformedMesh(float t, int trigger, float blendSwitch, int spare);
 void DrawMeshArrays();
+
+// State that lives across frames, advanced as a drawn frame would advance it,
+// so a capture that starts late shows what a capture from the start shows.
+// Letters a DrawLetterWave call with these arguments draws over all copies;
+// each drawn letter takes two Rand() draws.
+int CountWaveLetters(int copies, float t, float t0, float t1, float t2, float t3, int length);
+// The first two steps of DrawDeformedMesh: request the targets once, glide and rebuild.
+void UpdateDeformedMesh(int trigger);

@@ -78,6 +78,11 @@ void DrawFlareArc(const float position[3], float tumbleX, float tumbleY, float t
     glDepthMask(GL_TRUE);
 }
 
+void AdvanceFlares(float orbitRadius) {
+    flareTable.orbitRadius = orbitRadius;
+    for (int i = 0; i < kFlareCount; ++i) flareTable.phase[i] += flareTable.speed[i] * kPhaseStep;
+}
+
 void DrawGlowSphere(GlowSphereParams params) {
     flareTable.orbitRadius = params.orbitRadius;
     const float position[3] = {params.x, params.y, params.z};

@@ -30,3 +30,5 @@ void DrawGlowSphere(GlowSphereParams params);
 void DrawFlareArc(const float position[3], float tumbleX, float tumbleY, float tumbleZ, float phase, float r,
                   float g, float b, float a);
 void FreeFlares();
+// The phase step and orbit radius of one DrawGlowSphere call, without drawing.
+void AdvanceFlares(float orbitRadius);
