@@ -12,3 +12,12 @@ void IntroShutdown();
 // the intro's counter time starts from, and counts per second.
 extern std::int64_t timerBase;
 extern std::int64_t timerFrequency;
+
+// Capture: while set, frames take counterTime as the caller sets it, and the
+// performance counter is not read.
+extern bool counterTimeFromCaller;
+// Everything a frame advances (the clock, the beats, the effects' own state
+// such as flare phases, the mesh's glide and the random draws of the letters)
+// without drawing, so that a capture can start at any time and still show
+// what a capture from the start shows.
+void IntroFrameWithoutDrawing();

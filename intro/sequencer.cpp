@@ -12,12 +12,14 @@
 #include "effects/cameras.h"
 #include "music/audio_out.h"
 
+bool counterTimeFromCaller = false;
+
 namespace {
 
 // Without music the intro runs on the performance counter; the value is
 // first seen by the next clock read, so that time lags one frame.
 void AdvanceCounterTime() {
-    if (musicPlaying) return;
+    if (musicPlaying || counterTimeFromCaller) return;
     LARGE_INTEGER now = {};
     QueryPerformanceCounter(&now);
     counterTime = timerFrequency > 0 ? float(double(now.QuadPart - timerBase) / double(timerFrequency)) : 0.0f;
@@ -46,4 +48,10 @@ void IntroFrame() {
     glDisable(GL_BLEND);
     SetPixelProjection();
     SceneFrame(clock - beatClock.sceneStart[beatClock.sceneNumber]);
+}
+
+void IntroFrameWithoutDrawing() {
+    frameTime = IntroClock();
+    AdvanceCounterTime();
+    UpdateBeatClock();
 }
