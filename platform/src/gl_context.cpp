@@ -2,6 +2,7 @@
 // virtual screen draws into a framebuffer object of the virtual size, bound
 // as the program's framebuffer; SwapBuffers scales it onto the monitor with
 // its shape kept and black bars around it.
+#include "frame_pacing.h"
 #include "letterbox.h"
 #include "window_system.h"
 #include "window_testing.h"
@@ -281,6 +282,7 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC handle) {
     record->sdlWindow = window->sdlWindow;
     currentContext = record;
     currentDc = dc;
+    if (VideoIsX11()) RequestVerticalSync();
     if (window->coversVirtualScreen && record->framebuffer == 0 && sameWindow) {
         MakeVirtualScreen(*record, *window);
     }
@@ -323,11 +325,16 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     if (recordingSwaps) {
         queuedMessagesAtSwaps.push_back(QueuedMessageCount());
     }
+    // Offscreen drawing (tests, the capture, benchmarks) runs unpaced; a
+    // window someone looks at never burns a core on frames nobody sees.
+    const bool paced = VideoIsX11();
+    if (paced) PaceBeforeSwap(window->sdlWindow);
     if (currentContext != nullptr && currentContext->sdlWindow == window->sdlWindow &&
         currentContext->framebuffer != 0) {
         PresentVirtualScreen(*currentContext);
     } else {
         SDL_GL_SwapWindow(window->sdlWindow);
     }
+    if (paced) NoteSwapDone();
     return TRUE;
 }
