@@ -1,6 +1,7 @@
 // Float RGBA textures kept by slot, their generators and their upload to GL.
 #pragma once
 
+#include <windows.h>
 #include <GL/gl.h>
 
 #include <cstdint>
