@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-extra
+  libfreetype-dev libfontconfig-dev libgtk-3-dev fonts-dejavu-extra
   libgtest-dev libbenchmark-dev libpng-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick

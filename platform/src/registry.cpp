@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "registry_file.h"
+#include "registry_location.h"
 
 namespace {
 
@@ -462,4 +463,9 @@ LSTATUS WINAPI RegCloseKey(HKEY key) {
     }
     delete open;
     return ERROR_SUCCESS;
+}
+
+std::string RegistryFileLocation() {
+    const auto folder = RegistryFolder();
+    return folder ? *folder + "/" + kFileName : std::string();
 }

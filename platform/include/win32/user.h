@@ -219,6 +219,49 @@ int WINAPI ReleaseDC(HWND window, HDC dc);
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
+// Dialog boxes built from a dialog template resource (DIALOGEX), run modally.
+using INT_PTR = std::intptr_t;
+using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+
+// Dialog styles.
+#define DS_SETFONT 0x00000040L
+#define DS_MODALFRAME 0x00000080L
+#define DS_CENTER 0x00000800L
+
+// Button control styles; the low four bits are the button's kind.
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
+#define BS_TYPEMASK 0x0000000FL
+
+// Static control styles; the low five bits are the static's kind.
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define SS_BITMAP 0x0000000EL
+#define SS_TYPEMASK 0x0000001FL
+#define SS_NOPREFIX 0x00000080L
+#define SS_SUNKEN 0x00001000L
+
+// Button messages, notifications and check states.
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_CLICK 0x00F5
+#define BN_CLICKED 0
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+
+// Returns EndDialog's result, or -1 when the dialog cannot be shown (no
+// template, no display).
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc,
+                               LPARAM initParam);
+BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
+HWND WINAPI GetDlgItem(HWND dialog, int id);
+LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check);
+UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
+
 // System parameters.
 #define SPI_SETSCREENSAVERRUNNING 0x0061
 #define SPI_SCREENSAVERRUNNING SPI_SETSCREENSAVERRUNNING
