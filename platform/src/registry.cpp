@@ -4,9 +4,12 @@
 //
 // Every call reads the file afresh, so hand edits take effect at once. A
 // missing, unreadable or malformed file reads as an empty registry, and a
-// read never writes. A write replaces the file atomically and keeps every
-// other line as it was; it refuses (ERROR_BADDB) to touch a malformed file
-// and (ERROR_ACCESS_DENIED) one it cannot read, rather than lose their lines.
+// read never writes. So does anything that is not a regular file (a FIFO, a
+// device, a folder, or a link to one): it is never waited on, read or
+// replaced. A write replaces the file atomically and keeps every other line
+// as it was; it refuses (ERROR_BADDB) to touch a malformed file and
+// (ERROR_ACCESS_DENIED) one it cannot read or that is no regular file,
+// rather than lose their lines.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -25,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "registry_file.h"
 #include "registry_location.h"
@@ -47,7 +51,7 @@ struct OpenKey {
 std::mutex registryMutex;
 std::set<OpenKey*> openKeys;
 
-enum class FileState { Missing, Loaded, Unreadable, Malformed };
+enum class FileState { Missing, Loaded, Unreadable, NotAFile, Malformed };
 
 std::optional<std::string> HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -91,15 +95,26 @@ std::string ResolvedFilePath(const std::string& path) {
 }
 
 FileState ReadRegistryFile(const std::string& path, std::string& text) {
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO does not wait for a writer; it is
+    // refused just below.
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0) {
         return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
     }
     struct stat info {};
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
+    if (fstat(file, &info) != 0) {
         close(file);
         return FileState::Unreadable;
     }
+    if (!S_ISREG(info.st_mode)) {
+        close(file);
+        return FileState::NotAFile;
+    }
+    if (info.st_size > kMaxFileBytes) {
+        close(file);
+        return FileState::Unreadable;
+    }
+    text.reserve(static_cast<std::size_t>(info.st_size));
     text.clear();
     char buffer[16384];
     for (;;) {
@@ -133,7 +148,7 @@ FileState LoadRegistry(RegistryDocument& document) {
         document = EmptyRegistryDocument();
         return state;
     }
-    if (!ParseRegistryText(text, document)) {
+    if (!ParseRegistryText(std::move(text), document)) {
         document = EmptyRegistryDocument();
         return FileState::Malformed;
     }
@@ -265,6 +280,7 @@ LSTATUS LoadRegistryForWrite(RegistryDocument& document) {
     case FileState::Malformed:
         return ERROR_BADDB;
     case FileState::Unreadable:
+    case FileState::NotAFile:
         break;
     }
     return ERROR_ACCESS_DENIED;
@@ -397,8 +413,8 @@ LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LP
     }
     RegistryDocument document;
     LoadRegistry(document);
-    const RegistryValue* value = FindRegistryValue(document, *path, ValueName(valueName));
-    if (value == nullptr) {
+    const std::optional<RegistryValue> value = FindRegistryValue(document, *path, ValueName(valueName));
+    if (!value) {
         return ERROR_FILE_NOT_FOUND;
     }
     if (type != nullptr) {

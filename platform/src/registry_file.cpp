@@ -201,46 +201,14 @@ std::optional<RegistryValue> ParseValueLine(std::string_view line) {
     return value;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    }
-    return lines;
-}
-
 bool IsHeader(std::string_view line) {
     line = TrimRight(line);
     return line == kRegedit4Header || line == kRegedit5Header;
 }
 
-// Only hex data may go on over several lines.
-bool ContinuesOnNextLine(std::string_view line) {
-    const auto data = ValueDataPart(line);
-    return data && StartsWithNoCase(*data, "hex") && !data->empty() && data->back() == '\\';
-}
-
 bool IsIgnorable(std::string_view line) {
     line = Trim(line);
     return line.empty() || line.front() == ';';
-}
-
-bool HasSectionWithPath(const RegistryDocument& document, std::string_view keyPath) {
-    return std::any_of(document.entries.begin(), document.entries.end(), [&](const RegistryEntry& entry) {
-        return entry.kind == RegistryEntryKind::Key && SameRegistryName(entry.keyPath, keyPath);
-    });
-}
-
-RegistryEntry BlankEntry() {
-    RegistryEntry entry;
-    entry.lines.emplace_back();
-    return entry;
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -295,6 +263,162 @@ std::string FormatValueLine(const RegistryValue& value) {
     return line;
 }
 
+
+// A hex value goes on over the next line while it ends with a backslash.
+bool IsHexValue(std::string_view line) {
+    const auto data = ValueDataPart(line);
+    return data && StartsWithNoCase(*data, "hex");
+}
+
+bool EndsWithBackslash(std::string_view text) {
+    text = TrimRight(text);
+    return !text.empty() && text.back() == '\\';
+}
+
+// Joins a continued line to what came before, in place of the backslash.
+void AppendContinuation(std::string& joined, std::string_view line) {
+    joined.resize(TrimRight(joined).size() - 1);
+    joined += Trim(line);
+}
+
+// Where the line starting at `begin` ends: at its '\n' or at the end of the text.
+std::size_t LineEnd(std::string_view text, std::size_t begin) {
+    const std::size_t end = text.find('\n', begin);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// A line without its line end.
+std::string_view LineText(std::string_view text, std::size_t begin, std::size_t end) {
+    std::string_view line = text.substr(begin, end - begin);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+std::string_view EntryText(const RegistryDocument& document, const RegistryEntry& entry) {
+    return std::string_view(document.text).substr(entry.begin, entry.end - entry.begin);
+}
+
+template <typename Visit>
+void ForEachLine(std::string_view range, Visit visit) {
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = LineEnd(range, begin);
+        visit(LineText(range, begin, end));
+        if (end == range.size()) {
+            return;
+        }
+        begin = end + 1;
+    }
+}
+
+std::string_view FirstLine(std::string_view range) { return LineText(range, 0, LineEnd(range, 0)); }
+
+std::string_view LastLine(std::string_view range) {
+    const std::size_t newline = range.rfind('\n');
+    const std::size_t begin = newline == std::string_view::npos ? 0 : newline + 1;
+    return LineText(range, begin, range.size());
+}
+
+std::string_view KeyPathOf(const RegistryDocument& document, const RegistryEntry& entry) {
+    const std::string_view line = Trim(FirstLine(EntryText(document, entry)));
+    return line.substr(1, line.size() - 2);
+}
+
+std::string ValueNameOf(const RegistryDocument& document, const RegistryEntry& entry) {
+    std::string_view line = Trim(FirstLine(EntryText(document, entry)));
+    if (line.front() == '@') {
+        return std::string();
+    }
+    return ParseQuoted(line).value_or(std::string());
+}
+
+std::optional<RegistryValue> DecodeValue(const RegistryDocument& document, const RegistryEntry& entry) {
+    std::string joined;
+    bool first = true;
+    ForEachLine(EntryText(document, entry), [&](std::string_view line) {
+        if (first) {
+            joined = Trim(line);
+            first = false;
+        } else {
+            AppendContinuation(joined, line);
+        }
+    });
+    return ParseValueLine(joined);
+}
+
+// The last value entry of that key and name.
+std::optional<std::size_t> FindValueEntry(const RegistryDocument& document, std::string_view keyPath,
+                                          std::string_view name) {
+    std::optional<std::size_t> found;
+    bool inKey = false;
+    for (std::size_t i = 0; i < document.entries.size(); ++i) {
+        const RegistryEntry& entry = document.entries[i];
+        if (entry.kind == RegistryEntryKind::Key) {
+            inKey = SameRegistryName(KeyPathOf(document, entry), keyPath);
+        } else if (entry.kind == RegistryEntryKind::Value && inKey &&
+                   SameRegistryName(ValueNameOf(document, entry), name)) {
+            found = i;
+        }
+    }
+    return found;
+}
+
+bool HasSectionWithPath(const RegistryDocument& document, std::string_view keyPath) {
+    return std::any_of(document.entries.begin(), document.entries.end(), [&](const RegistryEntry& entry) {
+        return entry.kind == RegistryEntryKind::Key && SameRegistryName(KeyPathOf(document, entry), keyPath);
+    });
+}
+
+// An entry for a line added to the document.
+RegistryEntry AppendLine(RegistryDocument& document, RegistryEntryKind kind, std::string_view line) {
+    RegistryEntry entry;
+    entry.kind = kind;
+    entry.begin = document.text.size();
+    document.text += line;
+    entry.end = document.text.size();
+    return entry;
+}
+
+// The next line of the text, with its place; false at the end.
+struct LineCursor {
+    std::string_view text;
+    std::size_t next = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    bool Advance() {
+        if (next >= text.size()) {
+            return false;
+        }
+        begin = next;
+        end = LineEnd(text, begin);
+        next = end + 1;
+        return true;
+    }
+    std::string_view Line() const { return LineText(text, begin, end); }
+};
+
+// A value's lines from the cursor's line on; false when they are malformed.
+bool ReadValueEntry(LineCursor& cursor, RegistryEntry& entry) {
+    entry.kind = RegistryEntryKind::Value;
+    entry.begin = cursor.begin;
+    std::string joined(Trim(cursor.Line()));
+    if (IsHexValue(joined)) {
+        while (EndsWithBackslash(joined)) {
+            if (!cursor.Advance()) {
+                return false;
+            }
+            AppendContinuation(joined, cursor.Line());
+        }
+    }
+    entry.end = cursor.end;
+    return ParseValueLine(joined).has_value();
+}
+
+bool IsKeyLine(std::string_view line) { return line.size() >= 3 && line.back() == ']' && line[1] != '-'; }
+
 }  // namespace
 
 bool SameRegistryName(std::string_view a, std::string_view b) {
@@ -304,98 +428,79 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
 
 RegistryDocument EmptyRegistryDocument() {
     RegistryDocument document;
-    RegistryEntry header;
-    header.kind = RegistryEntryKind::Header;
-    header.lines.emplace_back(kRegedit4Header);
-    document.entries.push_back(std::move(header));
-    document.entries.push_back(BlankEntry());
+    document.entries.push_back(AppendLine(document, RegistryEntryKind::Header, kRegedit4Header));
+    document.entries.push_back(AppendLine(document, RegistryEntryKind::Ignorable, ""));
     return document;
 }
 
-bool ParseRegistryText(std::string_view text, RegistryDocument& document) {
+bool ParseRegistryText(std::string text, RegistryDocument& document) {
     document = RegistryDocument();
-    if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+    if (std::string_view(text).substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
         document.byteOrderMark = true;
-        text.remove_prefix(kUtf8ByteOrderMark.size());
+        text.erase(0, kUtf8ByteOrderMark.size());
     }
     // Also refuses UTF-16 files, whose every other byte is zero.
-    if (text.find('\0') != std::string_view::npos) {
+    if (text.find('\0') != std::string::npos) {
         return false;
     }
     const auto firstEnd = text.find('\n');
-    if (firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r') {
+    if (firstEnd != std::string::npos && firstEnd > 0 && text[firstEnd - 1] == '\r') {
         document.lineEnd = "\r\n";
     }
-    const std::vector<std::string_view> lines = SplitLines(text);
-    if (std::all_of(lines.begin(), lines.end(), [](std::string_view line) { return Trim(line).empty(); })) {
-        const bool byteOrderMark = document.byteOrderMark;
-        const std::string lineEnd = document.lineEnd;
-        document = EmptyRegistryDocument();
-        document.byteOrderMark = byteOrderMark;
-        document.lineEnd = lineEnd;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        RegistryDocument empty = EmptyRegistryDocument();
+        empty.byteOrderMark = document.byteOrderMark;
+        empty.lineEnd = document.lineEnd;
+        document = std::move(empty);
         return true;
     }
-    if (!IsHeader(lines.front())) {
+    document.text = std::move(text);
+    LineCursor cursor{document.text};
+    cursor.Advance();
+    if (!IsHeader(cursor.Line())) {
         return false;
     }
-    RegistryEntry header;
-    header.kind = RegistryEntryKind::Header;
-    header.lines.emplace_back(lines.front());
-    document.entries.push_back(std::move(header));
+    document.entries.push_back({RegistryEntryKind::Header, cursor.begin, cursor.end});
 
-    std::string currentKey;
     bool inKey = false;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        RegistryEntry entry;
-        entry.lines.emplace_back(lines[i]);
-        const std::string_view line = Trim(lines[i]);
+    while (cursor.Advance()) {
+        const std::string_view line = Trim(cursor.Line());
+        RegistryEntry entry{RegistryEntryKind::Ignorable, cursor.begin, cursor.end};
         if (IsIgnorable(line)) {
-            entry.kind = RegistryEntryKind::Ignorable;
+            RegistryEntry& previous = document.entries.back();
+            if (previous.kind == RegistryEntryKind::Ignorable) {
+                previous.end = cursor.end;
+                continue;
+            }
         } else if (line.front() == '[') {
-            if (line.size() < 3 || line.back() != ']' || line[1] == '-') {
+            if (!IsKeyLine(line)) {
                 return false;
             }
             entry.kind = RegistryEntryKind::Key;
-            entry.keyPath = std::string(line.substr(1, line.size() - 2));
-            currentKey = entry.keyPath;
             inKey = true;
         } else if ((line.front() == '"' || line.front() == '@') && inKey) {
-            std::string joined(line);
-            while (ContinuesOnNextLine(joined)) {
-                if (i + 1 >= lines.size()) {
-                    return false;
-                }
-                joined = std::string(TrimRight(joined));
-                joined.pop_back();
-                ++i;
-                entry.lines.emplace_back(lines[i]);
-                joined += Trim(lines[i]);
-            }
-            auto value = ParseValueLine(joined);
-            if (!value) {
+            if (!ReadValueEntry(cursor, entry)) {
                 return false;
             }
-            entry.kind = RegistryEntryKind::Value;
-            entry.keyPath = currentKey;
-            entry.value = std::move(*value);
         } else {
             return false;
         }
-        document.entries.push_back(std::move(entry));
+        document.entries.push_back(entry);
     }
     return true;
 }
 
 std::string FormatRegistryText(const RegistryDocument& document) {
     std::string text;
+    text.reserve(document.text.size() + document.entries.size() * document.lineEnd.size() + 8);
     if (document.byteOrderMark) {
         text += kUtf8ByteOrderMark;
     }
     for (const RegistryEntry& entry : document.entries) {
-        for (const std::string& line : entry.lines) {
+        ForEachLine(EntryText(document, entry), [&](std::string_view line) {
             text += line;
             text += document.lineEnd;
-        }
+        });
     }
     return text;
 }
@@ -405,7 +510,7 @@ bool RegistryKeyExists(const RegistryDocument& document, std::string_view keyPat
         if (entry.kind != RegistryEntryKind::Key) {
             return false;
         }
-        const std::string_view path = entry.keyPath;
+        const std::string_view path = KeyPathOf(document, entry);
         if (SameRegistryName(path, keyPath)) {
             return true;
         }
@@ -415,16 +520,13 @@ bool RegistryKeyExists(const RegistryDocument& document, std::string_view keyPat
     });
 }
 
-const RegistryValue* FindRegistryValue(const RegistryDocument& document, std::string_view keyPath,
-                                       std::string_view name) {
-    const RegistryValue* found = nullptr;
-    for (const RegistryEntry& entry : document.entries) {
-        if (entry.kind == RegistryEntryKind::Value && SameRegistryName(entry.keyPath, keyPath) &&
-            SameRegistryName(entry.value.name, name)) {
-            found = &entry.value;
-        }
+std::optional<RegistryValue> FindRegistryValue(const RegistryDocument& document, std::string_view keyPath,
+                                               std::string_view name) {
+    const auto found = FindValueEntry(document, keyPath, name);
+    if (!found) {
+        return std::nullopt;
     }
-    return found;
+    return DecodeValue(document, document.entries[*found]);
 }
 
 void AddRegistryKey(RegistryDocument& document, std::string_view keyPath) {
@@ -432,50 +534,36 @@ void AddRegistryKey(RegistryDocument& document, std::string_view keyPath) {
         return;
     }
     auto& entries = document.entries;
-    if (!entries.empty() && !Trim(entries.back().lines.back()).empty()) {
-        entries.push_back(BlankEntry());
+    if (!entries.empty() && !Trim(LastLine(EntryText(document, entries.back()))).empty()) {
+        entries.push_back(AppendLine(document, RegistryEntryKind::Ignorable, ""));
     }
-    RegistryEntry key;
-    key.kind = RegistryEntryKind::Key;
-    key.keyPath = std::string(keyPath);
-    key.lines.push_back("[" + key.keyPath + "]");
-    entries.push_back(std::move(key));
-    entries.push_back(BlankEntry());
+    entries.push_back(AppendLine(document, RegistryEntryKind::Key, "[" + std::string(keyPath) + "]"));
+    entries.push_back(AppendLine(document, RegistryEntryKind::Ignorable, ""));
 }
 
 void SetRegistryValue(RegistryDocument& document, std::string_view keyPath, const RegistryValue& value) {
     auto& entries = document.entries;
-    RegistryEntry line;
-    line.kind = RegistryEntryKind::Value;
-    line.keyPath = std::string(keyPath);
-    line.value = value;
-    line.lines.push_back(FormatValueLine(value));
-
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->kind == RegistryEntryKind::Value && SameRegistryName(it->keyPath, keyPath) &&
-            SameRegistryName(it->value.name, value.name)) {
-            // The name keeps the spelling the file already gives it.
-            line.keyPath = it->keyPath;
-            line.value.name = it->value.name;
-            line.lines = {FormatValueLine(line.value)};
-            *it = std::move(line);
-            return;
-        }
+    if (const auto found = FindValueEntry(document, keyPath, value.name)) {
+        // The name keeps the spelling the file already gives it.
+        RegistryValue renamed = value;
+        renamed.name = ValueNameOf(document, entries[*found]);
+        entries[*found] = AppendLine(document, RegistryEntryKind::Value, FormatValueLine(renamed));
+        return;
     }
     AddRegistryKey(document, keyPath);
     // Into the last section of the key, after its last value.
     std::size_t section = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].kind == RegistryEntryKind::Key && SameRegistryName(entries[i].keyPath, keyPath)) {
+        if (entries[i].kind == RegistryEntryKind::Key && SameRegistryName(KeyPathOf(document, entries[i]), keyPath)) {
             section = i;
         }
     }
-    line.keyPath = entries[section].keyPath;
     std::size_t insertAt = section + 1;
     for (std::size_t i = section + 1; i < entries.size() && entries[i].kind != RegistryEntryKind::Key; ++i) {
         if (entries[i].kind == RegistryEntryKind::Value) {
             insertAt = i + 1;
         }
     }
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
+    const RegistryEntry line = AppendLine(document, RegistryEntryKind::Value, FormatValueLine(value));
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
 }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <string>
@@ -328,6 +333,71 @@ TEST_F(RegistryTest, UnreadableFileIsNeverRewritten) {
     EXPECT_EQ(Query("K", "V").status, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(SetValue("K", "V", REG_DWORD, Dword(1)), ERROR_ACCESS_DENIED);
     EXPECT_TRUE(std::filesystem::is_directory(home.File()));
+}
+
+TEST_F(RegistryTest, FifoOrLinkToOneReadsAsMissingAndIsNeverWritten) {
+    std::filesystem::create_directories(home.Folder());
+    const std::string fifo = home.Folder() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "link to a FIFO" : "FIFO");
+        std::filesystem::remove(home.File());
+        if (throughLink) {
+            std::filesystem::create_symlink(fifo, home.File());
+        } else {
+            ASSERT_EQ(mkfifo(home.File().c_str(), 0600), 0);
+        }
+        auto query = std::async(std::launch::async, [] { return Query("K", "V").status; });
+        if (query.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            // Lets the blocked open go on so that the test can end.
+            close(open(home.File().c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "reading the settings waited for a writer";
+        }
+        EXPECT_EQ(query.get(), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(SetValue("K", "V", REG_DWORD, Dword(1)), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(std::filesystem::symlink_status(home.File()).type(),
+                  throughLink ? std::filesystem::file_type::symlink : std::filesystem::file_type::fifo);
+        EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+    }
+}
+
+TEST_F(RegistryTest, LinkToARegularFileIsReadAndWrittenThrough) {
+    std::filesystem::create_directories(home.Folder());
+    const std::string real = home.Folder() + "/real.reg";
+    std::filesystem::create_symlink(real, home.File());
+    {
+        std::ofstream(real, std::ios::binary) << "REGEDIT4\n[HKEY_CURRENT_USER\\K]\n\"V\"=dword:2\n";
+    }
+    EXPECT_EQ(Query("K", "V").data, Dword(2));
+    ASSERT_EQ(SetValue("K", "V", REG_DWORD, Dword(3)), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::is_symlink(home.File()));
+    EXPECT_EQ(Query("K", "V").data, Dword(3));
+}
+
+// A value continued over very many lines once took time growing with the
+// square of its length; a megabyte of them took seconds.
+TEST_F(RegistryTest, HexValueContinuedOverManyLinesIsReadWhole) {
+    constexpr int kLines = 200000;
+    std::string file = "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"V\"=hex:";
+    std::vector<BYTE> expected;
+    for (int i = 0; i < kLines; ++i) {
+        const BYTE byte = static_cast<BYTE>(i * 7);
+        char text[8];
+        std::snprintf(text, sizeof text, "%02x,\\\n", byte);
+        file += text;
+        expected.push_back(byte);
+    }
+    file += "  ff\n";
+    expected.push_back(0xFF);
+    // Blank lines by the thousand are one stretch of the file, kept as it is.
+    file += std::string(100000, '\n');
+    home.WriteFile(file);
+    EXPECT_EQ(Query("K", "V").data, expected);
+    ASSERT_EQ(SetValue("K", "W", REG_DWORD, Dword(1)), ERROR_SUCCESS);
+    const std::string rewritten = home.ReadFile();
+    const std::string added = "\"W\"=dword:00000001\n";
+    const std::size_t valueEnd = file.find("  ff\n") + 5;
+    EXPECT_EQ(rewritten, file.substr(0, valueEnd) + added + file.substr(valueEnd));
 }
 
 TEST_F(RegistryTest, CreateReportsWhetherTheKeyWasNew) {
