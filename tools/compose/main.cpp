@@ -1,8 +1,11 @@
-// sparse-compose: writes the program's song as an XM file.
+// sparse-compose: writes the program's song as an XM file ("-" for standard
+// output).
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tools/compose/song.h"
+#include "tools/output/output_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -10,16 +13,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<std::uint8_t> bytes = compose::ComposeModuleBytes();
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (!file) {
-        std::fprintf(stderr, "sparse-compose: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::fprintf(stderr, "sparse-compose: writing %s failed\n", argv[1]);
-        std::remove(argv[1]);
+    std::string error;
+    if (!WriteWholeOutputFile(argv[1], bytes, &error)) {
+        std::fprintf(stderr, "sparse-compose: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -1,5 +1,5 @@
-// sparse-render: renders an XM module to a WAV file through the program's
-// own player and mixer.
+// sparse-render: renders an XM module to a WAV file (or a device, a FIFO, or
+// standard output for "-") through the program's own player and mixer.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -8,6 +8,8 @@
 #include "music/memory_stream.h"
 #include "music/player.h"
 #include "music/resource_stream.h"
+#include "tools/render/capture_arguments.h"
+#include "tools/render/capture_command.h"
 #include "tools/render/progress_bar.h"
 #include "tools/render/render_arguments.h"
 #include "tools/render/render_song.h"
@@ -25,6 +27,15 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int) { interrupted = 1; }
 
+// Without SA_RESTART, so that a write or an open blocked on a FIFO nobody
+// reads gives way too.
+void CatchInterrupts() {
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
 int Fail(const std::string& message, int status = kExitFailure) {
     std::fprintf(stderr, "sparse-render: %s\n", message.c_str());
     return status;
@@ -33,11 +44,17 @@ int Fail(const std::string& message, int status = kExitFailure) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the output exists: an interrupted render ends in order and
+    // leaves what was there.
+    CatchInterrupts();
+    // --video, --frames and --textures capture the intro instead.
+    if (IsCaptureCommand(argc, argv)) return RunCaptureCommand(argc, argv);
     RenderArguments arguments;
     std::string error;
     if (!ParseRenderArguments(argc, argv, &arguments, &error)) return Fail(error, kExitUsage);
     if (arguments.help) {
         std::fputs(kRenderUsage, stdout);
+        std::fputs(kCaptureUsage, stdout);
         return 0;
     }
     std::vector<std::uint8_t> bytes;
@@ -61,12 +78,11 @@ int main(int argc, char** argv) {
     }
 
     WavFile wav;
-    if (!OpenWavFile(arguments.musicPath, kRenderRate, &wav, &error)) {
+    if (!OpenWavFile(arguments.musicPath, kRenderRate, std::uint64_t(arguments.frames), &wav, &error)) {
         DestroyPlayer(player);
+        if (interrupted) return Fail("interrupted; nothing written", kExitInterrupted);
         return Fail(error);
     }
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
 
     ProgressBar bar = MakeProgressBar();
     const RenderOutcome outcome = RenderSong(
@@ -79,11 +95,12 @@ int main(int argc, char** argv) {
     DestroyPlayer(player);
 
     if (!outcome.completed) {
+        const bool replaced = WavFileIsReplaced(wav);
         AbandonWavFile(&wav);
-        if (interrupted) return Fail("interrupted; nothing written", kExitInterrupted);
+        if (interrupted) return Fail(replaced ? "interrupted; nothing written" : "interrupted", kExitInterrupted);
         return Fail(error.empty() ? std::string("out of memory while rendering") : error);
     }
-    if (!FinishWavFile(&wav, &error)) return Fail(error);
+    if (!FinishWavFile(&wav, &error)) return interrupted ? Fail("interrupted", kExitInterrupted) : Fail(error);
     if (arguments.frames == 0 && !outcome.passFound) {
         std::fprintf(stderr, "sparse-render: the song did not repeat within %d minutes; stopped there\n",
                      int(kPassCapFrames / kRenderRate / 60));
