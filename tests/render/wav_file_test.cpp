@@ -50,12 +50,11 @@ TEST_F(WavFileTest, WritesFramesAndPatchesSizes) {
     const std::string path = directory + "/out.wav";
     WavFile wav;
     std::string error;
-    ASSERT_TRUE(OpenWavFile(path, 44100, &wav, &error)) << error;
+    ASSERT_TRUE(OpenWavFile(path, 44100, 0, &wav, &error)) << error;
     const std::int16_t pcm[] = {1, -1, 258, -32768, 32767, 0};
     ASSERT_TRUE(WriteWavFrames(&wav, pcm, 2, &error));
     ASSERT_TRUE(WriteWavFrames(&wav, pcm + 4, 1, &error));
-    EXPECT_EQ(DirectoryEntries(directory).size(), 1u);
-    EXPECT_NE(DirectoryEntries(directory)[0], "out.wav");  // still under its temporary name
+    EXPECT_TRUE(DirectoryEntries(directory).empty());  // unnamed until finished
     ASSERT_TRUE(FinishWavFile(&wav, &error)) << error;
 
     const std::vector<std::uint8_t> bytes = ReadFile(path);
@@ -70,7 +69,7 @@ TEST_F(WavFileTest, WritesFramesAndPatchesSizes) {
 TEST_F(WavFileTest, AbandonedFileLeavesNothing) {
     WavFile wav;
     std::string error;
-    ASSERT_TRUE(OpenWavFile(directory + "/out.wav", 44100, &wav, &error));
+    ASSERT_TRUE(OpenWavFile(directory + "/out.wav", 44100, 0, &wav, &error));
     const std::int16_t pcm[] = {5, 5};
     ASSERT_TRUE(WriteWavFrames(&wav, pcm, 1, &error));
     AbandonWavFile(&wav);
@@ -81,7 +80,7 @@ TEST_F(WavFileTest, UnwritablePlacesAreNamed) {
     for (const std::string& path : {directory + "/missing/out.wav", directory}) {
         WavFile wav;
         std::string error;
-        EXPECT_FALSE(OpenWavFile(path, 44100, &wav, &error));
+        EXPECT_FALSE(OpenWavFile(path, 44100, 0, &wav, &error));
         EXPECT_NE(error.find("cannot write " + path), std::string::npos) << error;
     }
     EXPECT_TRUE(DirectoryEntries(directory).empty());
