@@ -42,7 +42,7 @@ bool IsOutlineFace(FcPattern* face) {
     return FcPatternGetBool(face, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
 }
 
-FcPattern* MakeQuery(const FontRequest& request) {
+FcPattern* MakeQuery(FcConfig* config, const FontRequest& request) {
     FcPattern* query = FcPatternCreate();
     if (query == nullptr) {
         return nullptr;
@@ -52,21 +52,18 @@ FcPattern* MakeQuery(const FontRequest& request) {
     FcPatternAddInteger(query, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(query, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(query, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(nullptr, query, FcMatchPattern);
+    FcConfigSubstitute(config, query, FcMatchPattern);
     FcDefaultSubstitute(query);
     return query;
 }
 
-bool FindInstalledFace(const FontRequest& request, FaceChoice* choice) {
-    if (request.faceName.empty()) {
-        return false;
-    }
-    FcPattern* query = MakeQuery(request);
+bool MatchInstalledFace(FcConfig* config, const FontRequest& request, FaceChoice* choice) {
+    FcPattern* query = MakeQuery(config, request);
     if (query == nullptr) {
         return false;
     }
     FcResult result = FcResultNoMatch;
-    FcPattern* face = FcFontMatch(nullptr, query, &result);
+    FcPattern* face = FcFontMatch(config, query, &result);
     FcPatternDestroy(query);
     if (face == nullptr) {
         return false;
@@ -82,6 +79,21 @@ bool FindInstalledFace(const FontRequest& request, FaceChoice* choice) {
         choice->index = index;
     }
     FcPatternDestroy(face);
+    return found;
+}
+
+// A configuration of our own, gone after the lookup: fonts are chosen once per
+// start-up, and fontconfig's shared one is never released.
+bool FindInstalledFace(const FontRequest& request, FaceChoice* choice) {
+    if (request.faceName.empty()) {
+        return false;
+    }
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
+        return false;
+    }
+    bool found = MatchInstalledFace(config, request, choice);
+    FcConfigDestroy(config);
     return found;
 }
 

@@ -13,6 +13,7 @@
 #include FT_BBOX_H
 
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -26,14 +27,16 @@ struct OutlineBuild {
     GLUtesselator* tessellator = nullptr;
     GlyphContours contours;
     std::deque<std::array<double, 3>> addedVertices;  // made where contours cross
+    std::vector<const GLdouble*> triangles;           // three vertices each
     bool failed = false;
 };
 
-void GLAPIENTRY OnBegin(GLenum type) { glBegin(type); }
+void GLAPIENTRY OnVertex(void* vertex, void* build) {
+    static_cast<OutlineBuild*>(build)->triangles.push_back(static_cast<const GLdouble*>(vertex));
+}
 
-void GLAPIENTRY OnVertex(void* vertex) { glVertex3dv(static_cast<const GLdouble*>(vertex)); }
-
-void GLAPIENTRY OnEnd() { glEnd(); }
+// Having this callback makes the tessellator hand out separate triangles only.
+void GLAPIENTRY OnEdgeFlag(GLboolean /*boundary*/, void* /*build*/) {}
 
 void GLAPIENTRY OnCombine(GLdouble coordinates[3], void* /*neighbours*/[4], GLfloat /*weights*/[4], void** vertex,
                           void* build) {
@@ -54,9 +57,8 @@ GLUtesselator* MakeTessellator() {
     if (tessellator == nullptr) {
         return nullptr;
     }
-    SetCallback(tessellator, GLU_TESS_BEGIN, OnBegin);
-    SetCallback(tessellator, GLU_TESS_VERTEX, OnVertex);
-    SetCallback(tessellator, GLU_TESS_END, OnEnd);
+    SetCallback(tessellator, GLU_TESS_VERTEX_DATA, OnVertex);
+    SetCallback(tessellator, GLU_TESS_EDGE_FLAG_DATA, OnEdgeFlag);
     SetCallback(tessellator, GLU_TESS_COMBINE_DATA, OnCombine);
     SetCallback(tessellator, GLU_TESS_ERROR_DATA, OnError);
     // TrueType fills by the nonzero rule: counters wind against their outer contour.
@@ -65,9 +67,11 @@ GLUtesselator* MakeTessellator() {
     return tessellator;
 }
 
+// One batch of triangles per glyph, counter-clockwise seen from +z.
 void DrawPolygons(OutlineBuild& build) {
     auto& points = build.contours.points;
     build.addedVertices.clear();
+    build.triangles.clear();
     gluTessBeginPolygon(build.tessellator, &build);
     std::size_t start = 0;
     for (std::size_t end : build.contours.ends) {
@@ -79,6 +83,14 @@ void DrawPolygons(OutlineBuild& build) {
         start = end;
     }
     gluTessEndPolygon(build.tessellator);
+    if (build.triangles.empty()) {
+        return;
+    }
+    glBegin(GL_TRIANGLES);
+    for (const GLdouble* vertex : build.triangles) {
+        glVertex3dv(vertex);
+    }
+    glEnd();
 }
 
 void DrawLineLoops(const GlyphContours& contours) {
