@@ -2,6 +2,7 @@
 // projection. Each leaves the modelview matrix current and at identity.
 #pragma once
 
+#include <windows.h>
 #include <GL/gl.h>
 
 struct StoredTexture;
