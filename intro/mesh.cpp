@@ -70,44 +70,95 @@ MeshPoint UnitNormal(MeshPoint point, MeshPoint polarNeighbour, MeshPoint azimut
     return {n.x / length, n.y / length, n.z / length};
 }
 
-struct Corner {
-    float azimuth, polar;                     // the corner itself
-    float neighbourAzimuth, neighbourPolar;   // its neighbours' offset angles
+// ShapePoint splits into a part that depends on the polar angle only and one
+// that depends on the azimuth only; a rebuild evaluates each of the grid's
+// 120 polar and 120 azimuth angles once and combines them, with the same
+// arithmetic as ShapePoint.
+struct PolarSample {
+    float radius;  // base radius with the two polar terms
+    double sine, cosine;
 };
 
-void WriteVertex(MorphMesh* mesh, int vertex, const Corner& corner) {
-    const MeshPoint p = ShapePoint(*mesh, corner.azimuth, corner.polar);
-    const MeshPoint q = ShapePoint(*mesh, corner.azimuth, corner.neighbourPolar);
-    const MeshPoint r = ShapePoint(*mesh, corner.neighbourAzimuth, corner.polar);
-    const MeshPoint n = UnitNormal(p, q, r);
-    float* position = &mesh->positions[vertex * 3];
-    float* normal = &mesh->normals[vertex * 3];
-    position[0] = p.x;
-    position[1] = p.y;
-    position[2] = p.z;
-    normal[0] = n.x;
-    normal[1] = n.y;
-    normal[2] = n.z;
+struct AzimuthSample {
+    float term3, term4;
+    double sine, cosine;
+};
+
+PolarSample SamplePolar(const MorphMesh& mesh, float polar) {
+    const float* c = mesh.coefficients;
+    const double a = mesh.termScale;
+    float r = mesh.baseRadius;
+    r = AddTerm(r, Term(std::sin(static_cast<double>(polar * c[0])) * a, c[1]));
+    r = AddTerm(r, Term(std::cos(static_cast<double>(polar * c[2])) * a, c[3]));
+    return {r, std::sin(static_cast<double>(polar)), std::cos(static_cast<double>(polar))};
+}
+
+AzimuthSample SampleAzimuth(const MorphMesh& mesh, float azimuth) {
+    const float* c = mesh.coefficients;
+    const double a = mesh.termScale;
+    return {Term(std::sin(static_cast<double>(azimuth * c[4])) * a, c[5]),
+            Term(std::cos(static_cast<double>(azimuth * c[6])) * a, c[7]), std::sin(static_cast<double>(azimuth)),
+            std::cos(static_cast<double>(azimuth))};
+}
+
+MeshPoint CombineSamples(const PolarSample& polar, const AzimuthSample& azimuth) {
+    const float r = AddTerm(AddTerm(polar.radius, azimuth.term3), azimuth.term4);
+    return {static_cast<float>(r * polar.sine * azimuth.cosine), static_cast<float>(r * polar.cosine),
+            static_cast<float>(r * polar.sine * azimuth.sine)};
+}
+
+// The four angles a quad row or column uses: its first and second corner
+// angle and the neighbours' offsets from the first.
+enum AngleSlot { kFirst, kSecond, kNear, kFar, kAngleSlots };
+
+struct CornerSlots {
+    AngleSlot azimuth, polar, neighbourAzimuth, neighbourPolar;
+};
+
+constexpr CornerSlots kQuadCorners[4] = {{kFirst, kFirst, kNear, kNear},
+                                         {kSecond, kFirst, kFar, kNear},
+                                         {kSecond, kSecond, kFar, kFar},
+                                         {kFirst, kSecond, kNear, kFar}};
+
+void AngleSet(float first, float step, float tenth, float stepAndTenth, float* angles) {
+    angles[kFirst] = first;
+    angles[kSecond] = first + step;
+    angles[kNear] = first + tenth;
+    angles[kFar] = first + stepAndTenth;
+}
+
+void WriteVertex(MorphMesh* mesh, int vertex, MeshPoint position, MeshPoint normal) {
+    float* p = &mesh->positions[vertex * 3];
+    float* n = &mesh->normals[vertex * 3];
+    p[0] = position.x;
+    p[1] = position.y;
+    p[2] = position.z;
+    n[0] = normal.x;
+    n[1] = normal.y;
+    n[2] = normal.z;
     mesh->indices[vertex] = static_cast<std::uint32_t>(vertex);
 }
 
 void RebuildMesh(MorphMesh* mesh) {
+    PolarSample polar[kMeshGrid][kAngleSlots];
+    AzimuthSample azimuth[kMeshGrid][kAngleSlots];
+    for (int g = 0; g < kMeshGrid; ++g) {
+        float angles[kAngleSlots];
+        AngleSet(static_cast<float>(g) * kPolarStep, kPolarStep, kPolarTenth, kPolarStepAndTenth, angles);
+        for (int s = 0; s < kAngleSlots; ++s) polar[g][s] = SamplePolar(*mesh, angles[s]);
+        AngleSet(static_cast<float>(g) * kAzimuthStep, kAzimuthStep, kAzimuthTenth, kAzimuthStepAndTenth, angles);
+        for (int s = 0; s < kAngleSlots; ++s) azimuth[g][s] = SampleAzimuth(*mesh, angles[s]);
+    }
     for (int i = 0; i < kMeshGrid; ++i) {
         for (int j = 0; j < kMeshGrid; ++j) {
-            const float azimuth0 = static_cast<float>(i) * kAzimuthStep;
-            const float azimuth1 = azimuth0 + kAzimuthStep;
-            const float polar0 = static_cast<float>(j) * kPolarStep;
-            const float polar1 = polar0 + kPolarStep;
-            const float nearAzimuth = azimuth0 + kAzimuthTenth;
-            const float farAzimuth = azimuth0 + kAzimuthStepAndTenth;
-            const float nearPolar = polar0 + kPolarTenth;
-            const float farPolar = polar0 + kPolarStepAndTenth;
-            const Corner corners[4] = {{azimuth0, polar0, nearAzimuth, nearPolar},
-                                       {azimuth1, polar0, farAzimuth, nearPolar},
-                                       {azimuth1, polar1, farAzimuth, farPolar},
-                                       {azimuth0, polar1, nearAzimuth, farPolar}};
             const int quad = kMeshGrid * i + j;
-            for (int k = 0; k < 4; ++k) WriteVertex(mesh, 4 * quad + k, corners[k]);
+            for (int k = 0; k < 4; ++k) {
+                const CornerSlots& c = kQuadCorners[k];
+                const MeshPoint p = CombineSamples(polar[j][c.polar], azimuth[i][c.azimuth]);
+                const MeshPoint q = CombineSamples(polar[j][c.neighbourPolar], azimuth[i][c.azimuth]);
+                const MeshPoint r = CombineSamples(polar[j][c.polar], azimuth[i][c.neighbourAzimuth]);
+                WriteVertex(mesh, 4 * quad + k, p, UnitNormal(p, q, r));
+            }
         }
     }
 }
@@ -165,17 +216,5 @@ double ShapePower(double base, double exponent) {
 }
 
 MeshPoint ShapePoint(const MorphMesh& mesh, float azimuth, float polar) {
-    const float* c = mesh.coefficients;
-    const double a = mesh.termScale;
-    float r = mesh.baseRadius;
-    r = AddTerm(r, Term(std::sin(static_cast<double>(polar * c[0])) * a, c[1]));
-    r = AddTerm(r, Term(std::cos(static_cast<double>(polar * c[2])) * a, c[3]));
-    r = AddTerm(r, Term(std::sin(static_cast<double>(azimuth * c[4])) * a, c[5]));
-    r = AddTerm(r, Term(std::cos(static_cast<double>(azimuth * c[6])) * a, c[7]));
-    const double sinPolar = std::sin(static_cast<double>(polar));
-    const double cosPolar = std::cos(static_cast<double>(polar));
-    const double sinAzimuth = std::sin(static_cast<double>(azimuth));
-    const double cosAzimuth = std::cos(static_cast<double>(azimuth));
-    return {static_cast<float>(r * sinPolar * cosAzimuth), static_cast<float>(r * cosPolar),
-            static_cast<float>(r * sinPolar * sinAzimuth)};
+    return CombineSamples(SamplePolar(mesh, polar), SampleAzimuth(mesh, azimuth));
 }
