@@ -3,6 +3,7 @@
 #include <new>
 
 #include "command_line.h"
+#include "config_dialog.h"
 #include "intro/process_start.h"
 #include "password.h"
 #include "saver_window.h"
@@ -57,8 +58,9 @@ int RunSaverEntry(HINSTANCE instance, const char* commandLine, int showCommand) 
     if (runMode == RunMode::ChangePassword) {
         ChangeSaverPassword(choice.parent);
     }
-    // Configure: the configuration dialog is not built yet, so this mode
-    // only restores the desktop below.
+    if (runMode == RunMode::Configure) {
+        DialogBoxParamA(instance, MAKEINTRESOURCEA(kConfigDialogId), choice.parent, ConfigDialogProc, 0);
+    }
     if (runMode == RunMode::Saver || runMode == RunMode::Preview) {
         RunSaverWindow(choice.parent, showCommand);
     }

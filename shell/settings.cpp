@@ -10,7 +10,7 @@ DisplayMode SavedDisplayMode = {0, 0, 0, 0};
 namespace {
 
 constexpr const char* kSystemSaverKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
-constexpr const char* kOwnKey = "Software\\Qe\\Sparse Saver";
+constexpr const char* kOwnKey = kOwnSettingsKey;
 
 constexpr LONG kDefaultPasswordDelaySeconds = 15;
 constexpr LONG kDefaultMouseThresholdPixels = 50;
@@ -72,7 +72,7 @@ void LoadOwnSettings(SaverSettings* settings) {
         return;
     }
     DWORD number = 0;
-    if (QueryFourByteValue(key, "Sound", number)) {
+    if (QueryFourByteValue(key, kSoundValueName, number)) {
         settings->sound = number;
     }
     RegCloseKey(key);

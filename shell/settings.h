@@ -33,5 +33,9 @@ extern SaverSettings* saverSettings;
 // Zero until the window set-up reads the desktop; written back at exit.
 extern DisplayMode SavedDisplayMode;
 
+// The saver's own registry key (under HKEY_CURRENT_USER) and its one value.
+inline constexpr const char* kOwnSettingsKey = "Software\\Qe\\Sparse Saver";
+inline constexpr const char* kSoundValueName = "Sound";
+
 void LoadSystemSaverSettings(SaverSettings* settings);
 void LoadOwnSettings(SaverSettings* settings);
