@@ -16,12 +16,23 @@ constexpr std::uint32_t kOrderTableOffset = 80;
 // the 256-entry order table.
 constexpr std::uint32_t kSongHeaderBytes = 276;
 constexpr std::uint32_t kSongFieldsBytes = 20;
+constexpr std::uint32_t kVersionOffset = 58;
+// From this version on, the patterns come before the instruments.
+constexpr std::uint16_t kPatternsFirstVersion = 0x0104;
+// Before this version, a pattern header holds its row count minus one in
+// one byte and is 8 bytes long.
+constexpr std::uint16_t kWideRowCountVersion = 0x0103;
 constexpr std::uint32_t kPatternHeaderBytes = 9;
+constexpr std::uint32_t kNarrowPatternHeaderBytes = 8;
+constexpr std::uint32_t kMaxPackedPatternBytes = 0xFFFF;
 constexpr std::uint32_t kInstrumentHeaderBytes = 29;
 // Sample header size, key map, both envelopes, the 14 single-byte fields
 // and the fadeout: offsets 29 to 240 of an instrument with samples.
 constexpr std::uint32_t kInstrumentExtraBytes = 212;
 constexpr std::uint32_t kSampleHeaderBytes = 40;
+constexpr std::size_t kSampleReservedOffset = 17;
+constexpr std::uint8_t kAdpcmMark = 0xAD;  // in the reserved byte: 4-bit ADPCM data
+constexpr std::uint32_t kAdpcmTableBytes = 16;
 constexpr std::uint8_t kPackedCell = 0x80;
 constexpr std::uint8_t kFileKeyOff = 97;
 constexpr std::uint8_t kMaxInstrumentNumber = 128;
@@ -42,7 +53,6 @@ const char* const kBadHeaderSize = "the song header size does not fit the file";
 const char* const kBadChannels = "the channel count is 0 or above 32";
 const char* const kSongTooLong = "the song length is above 256";
 const char* const kPatternCut = "a pattern runs past the end of the file";
-const char* const kTooManySamples = "an instrument has more than 16 samples";
 const char* const kOutOfMemory = "out of memory";
 
 struct Reader {
@@ -79,6 +89,13 @@ bool Fail(const char** reason, const char* why) {
         *reason = why;
     }
     return false;
+}
+
+std::uint16_t ReadVersion(const Reader& reader) {
+    std::uint8_t bytes[2] = {};
+    SeekTo(reader, kVersionOffset);
+    ReadBytes(reader, bytes, 2);
+    return Le16(bytes);
 }
 
 std::uint32_t FileSize(ModuleStream* stream) {
@@ -150,22 +167,40 @@ XmCell CleanCell(const std::uint8_t fields[5]) {
     return cell;
 }
 
-bool ReadCell(const Reader& reader, XmCell* cell) {
+// A pattern's packed data, read whole; cells are taken from it in order.
+struct PackedData {
+    const std::uint8_t* bytes;
+    std::uint32_t size;
+    std::uint32_t at;
+};
+
+bool TakeByte(PackedData* data, std::uint8_t* byte) {
+    if (data->at >= data->size) {
+        return false;
+    }
+    *byte = data->bytes[data->at++];
+    return true;
+}
+
+// False when the data ends before the cell does.
+bool TakeCell(PackedData* data, XmCell* cell) {
     std::uint8_t first = 0;
-    if (!ReadBytes(reader, &first, 1)) {
+    if (!TakeByte(data, &first)) {
         return false;
     }
     std::uint8_t fields[5] = {};
     if (first & kPackedCell) {
         for (int i = 0; i < 5; ++i) {
-            if ((first & (1 << i)) && !ReadBytes(reader, &fields[i], 1)) {
+            if ((first & (1 << i)) && !TakeByte(data, &fields[i])) {
                 return false;
             }
         }
     } else {
         fields[0] = first;
-        if (!ReadBytes(reader, fields + 1, 4)) {
-            return false;
+        for (int i = 1; i < 5; ++i) {
+            if (!TakeByte(data, &fields[i])) {
+                return false;
+            }
         }
     }
     *cell = CleanCell(fields);
@@ -178,51 +213,74 @@ bool AllocateCells(XmPattern* pattern, std::uint32_t rows, std::uint32_t channel
     return pattern->cells != nullptr;
 }
 
-// Patterns past the order table's reach are decoded only to find where the
-// next one starts.
+struct PatternHeader {
+    std::uint32_t length;  // bytes from the header's start to the packed data
+    std::uint32_t rows;
+    std::uint32_t packedSize;
+};
+
+bool ReadPatternHeader(const Reader& reader, std::uint16_t version, PatternHeader* header) {
+    const bool narrowRows = version < kWideRowCountVersion;
+    const std::uint32_t fixedBytes = narrowRows ? kNarrowPatternHeaderBytes : kPatternHeaderBytes;
+    std::uint8_t bytes[kPatternHeaderBytes];
+    if (Remaining(reader) < fixedBytes || !ReadBytes(reader, bytes, fixedBytes)) {
+        return false;
+    }
+    header->length = std::max(Le32(bytes), fixedBytes);
+    header->rows = narrowRows ? bytes[5] + 1u : Le16(bytes + 5);
+    header->packedSize = narrowRows ? Le16(bytes + 6) : Le16(bytes + 7);
+    return true;
+}
+
+// Cells the packed data does not reach stay empty.
+void DecodeCells(PackedData data, XmCell* cells, std::uint32_t cellCount) {
+    for (std::uint32_t c = 0; c < cellCount; ++c) {
+        if (!TakeCell(&data, &cells[c])) {
+            return;
+        }
+    }
+}
+
+// Each pattern takes exactly the bytes its header states: the header by its
+// length field, then the packed data by its size. Patterns past the order
+// table's reach are only stepped over.
 bool ReadStoredPatterns(XmPlayer* player, const Reader& reader, std::uint32_t storedPatterns,
-                        const char** reason) {
+                        std::uint16_t version, std::uint8_t* packed, const char** reason) {
     const auto channels = static_cast<std::uint32_t>(player->channelCount);
     for (std::uint32_t p = 0; p < storedPatterns; ++p) {
-        std::uint8_t header[kPatternHeaderBytes];
-        if (!ReadBytes(reader, header, kPatternHeaderBytes)) {
+        const std::uint32_t start = Position(reader);
+        PatternHeader header{};
+        if (!ReadPatternHeader(reader, version, &header)) {
             return Fail(reason, kPatternCut);
         }
-        const std::uint32_t rows = Le16(header + 5);
-        const std::uint32_t packedSize = Le16(header + 7);
-        const std::uint32_t keptRows = rows == 0 ? kEmptyPatternRows : std::min(rows, kMaxPatternRows);
-        XmCell* cells = nullptr;
+        const std::uint64_t dataStart = std::uint64_t{start} + header.length;
+        const std::uint64_t end = dataStart + header.packedSize;
+        if (end > reader.size) {
+            return Fail(reason, kPatternCut);
+        }
+        const std::uint32_t keptRows =
+            header.rows == 0 ? kEmptyPatternRows : std::min(header.rows, kMaxPatternRows);
         if (p < player->patternCount) {
-            if (!AllocateCells(&player->patterns[p], keptRows, channels)) {
+            XmPattern* pattern = &player->patterns[p];
+            if (!AllocateCells(pattern, keptRows, channels)) {
                 return Fail(reason, kOutOfMemory);
             }
-            cells = player->patterns[p].cells;
-        }
-        if (packedSize == 0) {
-            continue;
-        }
-        if (rows == 0) {
-            // Nothing to decode: the data such a pattern carries is skipped.
-            SeekTo(reader, std::uint64_t{Position(reader)} + packedSize);
-            continue;
-        }
-        const std::uint32_t keptCells = keptRows * channels;
-        const std::uint32_t fileCells = rows * channels;
-        for (std::uint32_t c = 0; c < fileCells; ++c) {
-            XmCell cell;
-            if (!ReadCell(reader, &cell)) {
-                return Fail(reason, kPatternCut);
-            }
-            if (cells != nullptr && c < keptCells) {
-                cells[c] = cell;
+            // A pattern of no rows has nothing to decode: its data is skipped.
+            if (header.rows != 0 && header.packedSize != 0) {
+                SeekTo(reader, dataStart);
+                if (!ReadBytes(reader, packed, header.packedSize)) {
+                    return Fail(reason, kPatternCut);
+                }
+                DecodeCells(PackedData{packed, header.packedSize, 0}, pattern->cells, keptRows * channels);
             }
         }
+        SeekTo(reader, end);
     }
     return true;
 }
 
 bool ReadPatterns(XmPlayer* player, const Reader& reader, std::uint32_t storedPatterns,
-                  const char** reason) {
+                  std::uint16_t version, const char** reason) {
     std::uint32_t used = 0;
     for (int i = 0; i < player->songLength; ++i) {
         used = std::max<std::uint32_t>(used, player->orderTable[i] + 1u);
@@ -235,7 +293,13 @@ bool ReadPatterns(XmPlayer* player, const Reader& reader, std::uint32_t storedPa
         player->patternCount = 0;
         return Fail(reason, kOutOfMemory);
     }
-    if (!ReadStoredPatterns(player, reader, storedPatterns, reason)) {
+    auto* packed = static_cast<std::uint8_t*>(std::malloc(kMaxPackedPatternBytes));
+    if (packed == nullptr) {
+        return Fail(reason, kOutOfMemory);
+    }
+    const bool read = ReadStoredPatterns(player, reader, storedPatterns, version, packed, reason);
+    std::free(packed);
+    if (!read) {
         return false;
     }
     for (std::uint32_t p = kept; p < player->patternCount; ++p) {
@@ -271,16 +335,9 @@ void CheckEnvelope(std::uint8_t* type, std::uint8_t* pointCount, std::uint8_t su
     }
 }
 
-void ReadInstrumentExtra(XmInstrument* instrument, const std::uint8_t* extra, std::uint32_t sampleCount) {
+// Key-map entries naming slots past the kept samples lead to EmptySample.
+void ReadInstrumentExtra(XmInstrument* instrument, const std::uint8_t* extra) {
     std::memcpy(instrument->keyMap, extra + 4, kKeyMapNotes);
-    // Entries naming no slot lead to an empty slot where there is one.
-    if (sampleCount < kSamplesPerInstrument) {
-        for (std::uint8_t& slot : instrument->keyMap) {
-            if (slot >= kSamplesPerInstrument) {
-                slot = kSamplesPerInstrument - 1;
-            }
-        }
-    }
     ReadEnvelope(extra + 100, instrument->volumeEnvelope);
     ReadEnvelope(extra + 148, instrument->panningEnvelope);
     const std::uint8_t* fields = extra + 196;
@@ -342,6 +399,28 @@ void ReadSampleHeader(XmSample* sample, const std::uint8_t* header) {
     sample->relativeNote = static_cast<std::int8_t>(header[16]);
 }
 
+// How a sample's data is stored in the file.
+struct StoredSample {
+    std::uint32_t bytes;
+    bool adpcm;  // 4-bit codes into a 16-entry table of 8-bit steps
+};
+
+StoredSample StorageOf(const std::uint8_t* header) {
+    const std::uint32_t length = Le32(header);
+    const bool adpcm = header[kSampleReservedOffset] == kAdpcmMark && !(header[14] & kTypeSixteenBit);
+    if (!adpcm) {
+        return {length, false};
+    }
+    return {kAdpcmTableBytes + length / 2 + (length & 1), true};
+}
+
+// The sample headers of one instrument as the data that follows them needs
+// them; samples past the last slot are stepped over.
+struct StoredInstrument {
+    StoredSample samples[kSamplesPerInstrument];
+    std::uint64_t skippedBytes;
+};
+
 // Keeps the loop inside the frames the sample really has.
 void FitLoop(XmSample* sample) {
     if (sample->loopType != LoopNone && sample->loopStart >= sample->length) {
@@ -364,19 +443,56 @@ void WriteGuardFrame(XmSample* sample) {
     }
 }
 
+// Frames the stored bytes that are really in the file hold.
+std::uint32_t FramesAvailable(const XmSample& sample, const StoredSample& stored, std::uint32_t available) {
+    if (stored.adpcm) {
+        const std::uint64_t codes = available > kAdpcmTableBytes ? std::uint64_t{available - kAdpcmTableBytes} * 2 : 0;
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(sample.length, codes));
+    }
+    return std::min(sample.length, available / (sample.bits == 16 ? 2u : 1u));
+}
+
+// The codes of frame 2k and 2k + 1 are the low and the high nibble of byte
+// k; each adds its table step to the running 8-bit value.
+bool ReadAdpcm(const Reader& reader, std::uint8_t* bytes, std::uint32_t frames) {
+    std::uint8_t table[kAdpcmTableBytes] = {};
+    const std::uint32_t codeBytes = frames / 2 + (frames & 1);
+    auto* codes = static_cast<std::uint8_t*>(std::malloc(codeBytes));
+    if (codes == nullptr) {
+        return false;
+    }
+    ReadBytes(reader, table, kAdpcmTableBytes);
+    ReadBytes(reader, codes, codeBytes);
+    std::uint8_t value = 0;
+    for (std::uint32_t k = 0; k < frames; ++k) {
+        const std::uint8_t code = (k & 1) ? codes[k / 2] >> 4 : codes[k / 2] & 0x0F;
+        value = static_cast<std::uint8_t>(value + table[code]);
+        bytes[k] = value;
+    }
+    std::free(codes);
+    return true;
+}
+
+void UndoDeltaCoding(XmSample* sample) {
+    std::uint16_t sum = 0;
+    for (std::uint32_t k = 0; k < sample->length; ++k) {
+        sum = static_cast<std::uint16_t>(sum + static_cast<std::uint16_t>(sample->data[k]));
+        sample->data[k] = static_cast<std::int16_t>(sum);
+    }
+}
+
 // The data of one sample: cut to what the file holds, widened to 16 bits in
-// place, delta-decoded. The file advances by the header's byte length even
-// when that is odd for 16-bit data.
-bool ReadSampleData(XmPlayer* player, const Reader& reader, XmSample* sample,
-                    std::uint32_t fileByteLength, int instrumentIndex, int sampleIndex) {
+// place, decoded. The file advances by the stored byte count even when that
+// is odd for 16-bit data. False only when memory runs out.
+bool ReadSampleData(XmPlayer* player, const Reader& reader, XmSample* sample, const StoredSample& stored,
+                    int instrumentIndex, int sampleIndex) {
     const std::uint32_t start = Position(reader);
     const std::uint32_t available = Remaining(reader);
-    const std::uint32_t frameBytes = sample->bits == 16 ? 2 : 1;
-    sample->length = std::min(sample->length, available / frameBytes);
+    sample->length = FramesAvailable(*sample, stored, available);
     FitLoop(sample);
     const std::uint32_t frames = sample->length;
     if (frames > 0) {
-        const std::uint32_t byteCount = frames * frameBytes;
+        const std::uint32_t frameBytes = sample->bits == 16 ? 2 : 1;
         auto* bytes = static_cast<std::uint8_t*>(
             std::calloc(std::size_t{frames} + kSampleSlackFrames, sizeof(std::int16_t)));
         if (bytes == nullptr) {
@@ -384,9 +500,13 @@ bool ReadSampleData(XmPlayer* player, const Reader& reader, XmSample* sample,
         }
         sample->data = reinterpret_cast<std::int16_t*>(bytes);
         if (player->sampleReader != nullptr) {
-            player->sampleReader(bytes, byteCount, sample->bits, instrumentIndex, sampleIndex);
+            player->sampleReader(bytes, frames * frameBytes, sample->bits, instrumentIndex, sampleIndex);
+        } else if (stored.adpcm) {
+            if (!ReadAdpcm(reader, bytes, frames)) {
+                return false;
+            }
         } else {
-            ReadBytes(reader, bytes, byteCount);
+            ReadBytes(reader, bytes, frames * frameBytes);
         }
         if (frameBytes == 1) {
             // Backwards, so that no byte is overwritten before it is widened.
@@ -398,27 +518,26 @@ bool ReadSampleData(XmPlayer* player, const Reader& reader, XmSample* sample,
                 sample->data[k] = static_cast<std::int16_t>(Le16(bytes + 2 * k));
             }
         }
-        if (player->sampleReader == nullptr) {
-            std::uint16_t sum = 0;
-            for (std::uint32_t k = 0; k < frames; ++k) {
-                sum = static_cast<std::uint16_t>(sum + static_cast<std::uint16_t>(sample->data[k]));
-                sample->data[k] = static_cast<std::int16_t>(sum);
-            }
+        if (player->sampleReader == nullptr && !stored.adpcm) {
+            UndoDeltaCoding(sample);
         }
         WriteGuardFrame(sample);
     }
     sample->bits = 16;
-    SeekTo(reader, std::uint64_t{start} + std::min(fileByteLength, available));
+    SeekTo(reader, std::uint64_t{start} + std::min(stored.bytes, available));
     return true;
 }
 
 enum class InstrumentRead { Next, Last, Failed };
 
-InstrumentRead ReadInstrument(XmPlayer* player, const Reader& reader, int index, const char** reason) {
+// The instrument header and its sample headers, without the sample data.
+InstrumentRead ReadInstrumentHeader(XmPlayer* player, const Reader& reader, int index, StoredInstrument* stored,
+                                    const char** reason) {
     XmInstrument* instrument = &player->instruments[index];
     for (XmSample*& slot : instrument->samples) {
         slot = &EmptySample;
     }
+    stored->skippedBytes = 0;
     const std::uint32_t start = Position(reader);
     std::uint8_t header[kInstrumentHeaderBytes];
     if (Remaining(reader) < kInstrumentHeaderBytes || !ReadBytes(reader, header, kInstrumentHeaderBytes)) {
@@ -427,10 +546,6 @@ InstrumentRead ReadInstrument(XmPlayer* player, const Reader& reader, int index,
     // At least the fixed header is consumed, so every instrument moves on.
     const std::uint32_t headerSize = std::max(Le32(header), kInstrumentHeaderBytes);
     const std::uint32_t sampleCount = Le16(header + 27);
-    if (sampleCount > kSamplesPerInstrument) {
-        Fail(reason, kTooManySamples);
-        return InstrumentRead::Failed;
-    }
     if (sampleCount == 0) {
         SeekTo(reader, std::uint64_t{start} + headerSize);
         return InstrumentRead::Next;
@@ -439,15 +554,17 @@ InstrumentRead ReadInstrument(XmPlayer* player, const Reader& reader, int index,
     if (!ReadBytes(reader, extra, kInstrumentExtraBytes)) {
         return InstrumentRead::Last;
     }
-    ReadInstrumentExtra(instrument, extra, sampleCount);
+    ReadInstrumentExtra(instrument, extra);
     SeekTo(reader, std::uint64_t{start} + headerSize);
-    std::uint32_t fileByteLengths[kSamplesPerInstrument] = {};
-    bool cut = false;
     for (std::uint32_t j = 0; j < sampleCount; ++j) {
         std::uint8_t sampleHeader[kSampleHeaderBytes];
         if (!ReadBytes(reader, sampleHeader, kSampleHeaderBytes)) {
-            cut = true;
-            break;
+            return InstrumentRead::Last;
+        }
+        const StoredSample storage = StorageOf(sampleHeader);
+        if (j >= kSamplesPerInstrument) {
+            stored->skippedBytes += storage.bytes;
+            continue;
         }
         auto* sample = static_cast<XmSample*>(std::calloc(1, sizeof(XmSample)));
         if (sample == nullptr) {
@@ -455,24 +572,35 @@ InstrumentRead ReadInstrument(XmPlayer* player, const Reader& reader, int index,
             return InstrumentRead::Failed;
         }
         ReadSampleHeader(sample, sampleHeader);
-        fileByteLengths[j] = Le32(sampleHeader);
+        stored->samples[j] = storage;
         instrument->samples[j] = sample;
         instrument->sampleCount = j + 1;
     }
-    for (std::uint32_t j = 0; j < instrument->sampleCount; ++j) {
-        if (!ReadSampleData(player, reader, instrument->samples[j], fileByteLengths[j], index,
-                            static_cast<int>(j))) {
-            Fail(reason, kOutOfMemory);
-            return InstrumentRead::Failed;
-        }
-    }
-    return cut ? InstrumentRead::Last : InstrumentRead::Next;
+    return InstrumentRead::Next;
 }
 
-// A file cut inside the instruments keeps the instruments read whole; the
-// rest of the song then plays them as missing instruments.
-bool ReadInstruments(XmPlayer* player, const Reader& reader, std::uint32_t fileInstruments,
-                     const char** reason) {
+bool ReadInstrumentSamples(XmPlayer* player, const Reader& reader, int index, const StoredInstrument& stored,
+                           const char** reason) {
+    XmInstrument* instrument = &player->instruments[index];
+    for (std::uint32_t j = 0; j < instrument->sampleCount; ++j) {
+        if (!ReadSampleData(player, reader, instrument->samples[j], stored.samples[j], index,
+                            static_cast<int>(j))) {
+            return Fail(reason, kOutOfMemory);
+        }
+    }
+    SeekTo(reader, Position(reader) + stored.skippedBytes);
+    return true;
+}
+
+// A file cut inside the instruments keeps the instruments read whole, and
+// one cut among its sample headers; the rest of the song then plays them as
+// missing instruments.
+void KeepInstrumentsBefore(XmPlayer* player, int cutIndex) {
+    const bool keepCut = player->instruments[cutIndex].sampleCount != 0;
+    player->instrumentCount = static_cast<std::int16_t>(keepCut ? cutIndex + 1 : cutIndex);
+}
+
+bool AllocateInstruments(XmPlayer* player, std::uint32_t fileInstruments, const char** reason) {
     const auto count = static_cast<int>(std::min<std::uint32_t>(fileInstruments, kMaxInstruments));
     if (count == 0) {
         return true;
@@ -482,21 +610,65 @@ bool ReadInstruments(XmPlayer* player, const Reader& reader, std::uint32_t fileI
         return Fail(reason, kOutOfMemory);
     }
     player->instrumentCount = static_cast<std::int16_t>(count);
-    for (int i = 0; i < count; ++i) {
-        switch (ReadInstrument(player, reader, i, reason)) {
-        case InstrumentRead::Next: break;
-        case InstrumentRead::Failed: return false;
-        case InstrumentRead::Last:
-            // An instrument cut before its sample headers is dropped.
-            if (player->instruments[i].sampleCount == 0) {
-                player->instrumentCount = static_cast<std::int16_t>(i);
-            } else {
-                player->instrumentCount = static_cast<std::int16_t>(i + 1);
-            }
-            return true;
+    return true;
+}
+
+// Version 1.04 and later: each instrument's headers, then its sample data.
+bool ReadInstruments(XmPlayer* player, const Reader& reader, std::uint32_t fileInstruments, const char** reason) {
+    if (!AllocateInstruments(player, fileInstruments, reason)) {
+        return false;
+    }
+    if (player->instrumentCount == 0) {
+        return true;
+    }
+    auto* stored = static_cast<StoredInstrument*>(std::calloc(1, sizeof(StoredInstrument)));
+    if (stored == nullptr) {
+        return Fail(reason, kOutOfMemory);
+    }
+    bool ok = true;
+    for (int i = 0; i < player->instrumentCount; ++i) {
+        const InstrumentRead read = ReadInstrumentHeader(player, reader, i, stored, reason);
+        if (read == InstrumentRead::Failed || !ReadInstrumentSamples(player, reader, i, *stored, reason)) {
+            ok = false;
+            break;
+        }
+        if (read == InstrumentRead::Last) {
+            KeepInstrumentsBefore(player, i);
+            break;
         }
     }
-    return true;
+    std::free(stored);
+    return ok;
+}
+
+// Before version 1.04 the file holds every instrument header first, then the
+// patterns, then the data of every sample.
+bool ReadOldLayout(XmPlayer* player, const Reader& reader, std::uint32_t storedPatterns,
+                   std::uint32_t fileInstruments, std::uint16_t version, const char** reason) {
+    if (!AllocateInstruments(player, fileInstruments, reason)) {
+        return false;
+    }
+    const int count = player->instrumentCount;
+    auto* stored = static_cast<StoredInstrument*>(
+        std::calloc(static_cast<std::size_t>(std::max(count, 1)), sizeof(StoredInstrument)));
+    if (stored == nullptr) {
+        return Fail(reason, kOutOfMemory);
+    }
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        const InstrumentRead read = ReadInstrumentHeader(player, reader, i, &stored[i], reason);
+        ok = read != InstrumentRead::Failed;
+        if (read == InstrumentRead::Last) {
+            KeepInstrumentsBefore(player, i);
+            break;
+        }
+    }
+    ok = ok && ReadPatterns(player, reader, storedPatterns, version, reason);
+    for (int i = 0; i < player->instrumentCount && ok; ++i) {
+        ok = ReadInstrumentSamples(player, reader, i, stored[i], reason);
+    }
+    std::free(stored);
+    return ok;
 }
 
 }  // namespace
@@ -513,9 +685,15 @@ bool LoadXm(XmPlayer* player, ModuleStream* stream, const char** reason) {
     }
     player->tickHandler = PlayerTick;
     player->initialGlobalVolume = 64;
+    const std::uint16_t version = ReadVersion(reader);
     std::uint32_t storedPatterns = 0;
     std::uint32_t fileInstruments = 0;
-    return ReadSongHeader(player, reader, &storedPatterns, &fileInstruments, reason) &&
-           ReadPatterns(player, reader, storedPatterns, reason) &&
+    if (!ReadSongHeader(player, reader, &storedPatterns, &fileInstruments, reason)) {
+        return false;
+    }
+    if (version < kPatternsFirstVersion) {
+        return ReadOldLayout(player, reader, storedPatterns, fileInstruments, version, reason);
+    }
+    return ReadPatterns(player, reader, storedPatterns, version, reason) &&
            ReadInstruments(player, reader, fileInstruments, reason);
 }

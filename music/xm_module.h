@@ -14,7 +14,9 @@ using SampleReader = void (*)(void* destination, std::uint32_t byteCount, std::u
 
 constexpr std::uint8_t KeyOffNote = 255;
 constexpr int kMaxChannels = 32;
-constexpr int kSamplesPerInstrument = 16;
+// Sample slots of an instrument: every key-map byte names one. FastTracker 2
+// wrote at most 16 samples per instrument, other trackers write more.
+constexpr int kSamplesPerInstrument = 256;
 constexpr int kKeyMapNotes = 96;
 constexpr int kEnvelopePoints = 12;
 constexpr int kOrderTableSize = 256;
@@ -57,7 +59,7 @@ struct XmSample {
 };
 
 struct XmInstrument {
-    std::uint32_t sampleCount;
+    std::uint32_t sampleCount;  // samples kept, at most kSamplesPerInstrument
     XmSample* samples[kSamplesPerInstrument];
     std::uint8_t keyMap[kKeyMapNotes];
     XmEnvelopePoint volumeEnvelope[kEnvelopePoints];

@@ -577,17 +577,16 @@ TEST(LoaderFailures, RejectsWithAReason) {
          "channel"},
         {"song length 257",
          [](Bytes& f, const xmw::Layout&) { xmw::put_u16(f, xmw::kSongLengthOffset, 257); }, "song length"},
-        {"17 samples",
-         [](Bytes& f, const xmw::Layout& l) { xmw::put_u16(f, l.instrumentHeaders[1] + 27, 17); },
-         "16 samples"},
         {"cut inside a pattern header",
          [](Bytes& f, const xmw::Layout& l) { f.resize(l.patternHeaders[1] + 4); }, "pattern"},
         {"cut inside pattern data",
          [](Bytes& f, const xmw::Layout& l) { f.resize(l.patternHeaders[1] + 12); }, "pattern"},
         {"more patterns than stored",
          [](Bytes& f, const xmw::Layout&) { xmw::put_u16(f, xmw::kPatternCountOffset, 60000); }, "pattern"},
-        {"rows beyond the data",
-         [](Bytes& f, const xmw::Layout& l) { xmw::put_u16(f, l.patternHeaders[1] + 5, 9000); }, "pattern"},
+        {"packed size beyond the file",
+         [](Bytes& f, const xmw::Layout& l) { xmw::put_u16(f, l.patternHeaders[1] + 7, 60000); }, "pattern"},
+        {"pattern header length beyond the file",
+         [](Bytes& f, const xmw::Layout& l) { xmw::put_u32(f, l.patternHeaders[1], 0x7FFFFFFF); }, "pattern"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "tools/xm_writer/xm_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace xmw {
@@ -10,7 +11,12 @@ constexpr std::uint32_t kSongHeaderSize = 276;  // counted from offset 60
 constexpr std::uint32_t kInstrumentHeaderSize = 263;
 constexpr std::uint32_t kEmptyInstrumentHeaderSize = 29;
 constexpr std::uint32_t kSampleHeaderSize = 40;
-constexpr std::uint16_t kVersion = 0x0104;
+constexpr std::uint16_t kPatternsFirstVersion = 0x0104;
+constexpr std::uint16_t kWideRowCountVersion = 0x0103;
+constexpr std::uint32_t kPatternHeaderLength = 9;
+constexpr std::uint32_t kNarrowPatternHeaderLength = 8;
+constexpr std::uint8_t kAdpcmMark = 0xAD;
+constexpr std::int8_t kAdpcmSteps[16] = {0, 1, 2, 4, 8, 16, 32, 64, -1, -2, -4, -8, -16, -32, -64, -128};
 constexpr std::size_t kNameBytes = 20;
 constexpr std::size_t kInstrumentNameBytes = 22;
 constexpr std::size_t kSampleNameBytes = 22;
@@ -49,7 +55,7 @@ void WriteSongHeader(Bytes& out, const Module& module) {
     PutText(out, module.name, kNameBytes);
     Put8(out, 0x1A);
     PutText(out, module.tracker, kNameBytes);
-    Put16(out, kVersion);
+    Put16(out, module.version);
     const std::uint32_t headerSize = module.headerSize != 0 ? module.headerSize : kSongHeaderSize;
     Put32(out, headerSize);
     Put16(out, static_cast<std::uint32_t>(module.order.size()));
@@ -91,7 +97,7 @@ void PackCell(Bytes& out, const Cell& cell) {
     }
 }
 
-void WritePattern(Bytes& out, const Pattern& pattern, int channels) {
+void WritePattern(Bytes& out, const Pattern& pattern, int channels, std::uint16_t version) {
     Bytes packed;
     if (!pattern.storeEmpty) {
         const std::size_t cellCount =
@@ -99,11 +105,21 @@ void WritePattern(Bytes& out, const Pattern& pattern, int channels) {
         for (std::size_t i = 0; i < cellCount; ++i) {
             PackCell(packed, i < pattern.cells.size() ? pattern.cells[i] : Cell{});
         }
+        packed.resize(packed.size() + pattern.padding, 0);
     }
-    Put32(out, 9);
+    const bool narrowRows = version < kWideRowCountVersion;
+    const std::uint32_t usualLength = narrowRows ? kNarrowPatternHeaderLength : kPatternHeaderLength;
+    const std::uint32_t length = pattern.headerLength != 0 ? pattern.headerLength : usualLength;
+    const std::size_t start = out.size();
+    Put32(out, length);
     Put8(out, 0);
-    Put16(out, static_cast<std::uint32_t>(pattern.rows));
+    if (narrowRows) {
+        Put8(out, static_cast<std::uint32_t>(pattern.rows - 1));
+    } else {
+        Put16(out, static_cast<std::uint32_t>(pattern.rows));
+    }
     Put16(out, static_cast<std::uint32_t>(packed.size()));
+    PadTo(out, start + std::max(length, usualLength));
     out.insert(out.end(), packed.begin(), packed.end());
 }
 
@@ -127,13 +143,44 @@ void WriteSampleHeader(Bytes& out, const Sample& sample) {
     Put8(out, sample.type | (sample.sixteenBit ? kSixteenBitType : 0));
     Put8(out, sample.panning);
     Put8(out, static_cast<std::uint8_t>(sample.relativeNote));
-    Put8(out, 0);
+    Put8(out, sample.adpcm ? kAdpcmMark : 0);
     PutText(out, sample.name, kSampleNameBytes);
+}
+
+// Each code is the step that brings the running value nearest the frame.
+void WriteAdpcmData(Bytes& out, const Sample& sample) {
+    for (std::int8_t step : kAdpcmSteps) Put8(out, static_cast<std::uint8_t>(step));
+    std::int8_t value = 0;
+    std::uint8_t pending = 0;
+    for (std::size_t k = 0; k < sample.frames.size(); ++k) {
+        const auto wanted = static_cast<std::int8_t>(sample.frames[k]);
+        std::uint8_t best = 0;
+        int bestDistance = 256;
+        for (std::uint8_t code = 0; code < 16; ++code) {
+            const auto reached = static_cast<std::int8_t>(value + kAdpcmSteps[code]);
+            const int distance = std::abs(reached - wanted);
+            if (distance < bestDistance) {
+                best = code;
+                bestDistance = distance;
+            }
+        }
+        value = static_cast<std::int8_t>(value + kAdpcmSteps[best]);
+        if (k % 2 == 0) {
+            pending = best;
+        } else {
+            Put8(out, pending | static_cast<std::uint8_t>(best << 4));
+        }
+    }
+    if (sample.frames.size() % 2 == 1) Put8(out, pending);
 }
 
 // Each stored value is the difference to the previous frame, wrapping in
 // the sample's width.
 void WriteSampleData(Bytes& out, const Sample& sample) {
+    if (sample.adpcm && !sample.sixteenBit) {
+        WriteAdpcmData(out, sample);
+        return;
+    }
     std::uint16_t previous = 0;
     for (std::int16_t frame : sample.frames) {
         const auto value = static_cast<std::uint16_t>(frame);
@@ -147,11 +194,10 @@ void WriteSampleData(Bytes& out, const Sample& sample) {
     }
 }
 
-void WriteInstrument(Bytes& out, const Instrument& instrument, Layout& layout) {
+void WriteInstrumentHeader(Bytes& out, const Instrument& instrument, Layout& layout) {
     const std::size_t start = out.size();
     layout.instrumentHeaders.push_back(start);
     layout.sampleHeaders.emplace_back();
-    layout.sampleData.emplace_back();
     const bool hasSamples = !instrument.samples.empty();
     const std::uint32_t usualSize = hasSamples ? kInstrumentHeaderSize : kEmptyInstrumentHeaderSize;
     const std::uint32_t headerSize = instrument.headerSize != 0 ? instrument.headerSize : usualSize;
@@ -180,6 +226,10 @@ void WriteInstrument(Bytes& out, const Instrument& instrument, Layout& layout) {
         layout.sampleHeaders.back().push_back(out.size());
         WriteSampleHeader(out, sample);
     }
+}
+
+void WriteInstrumentData(Bytes& out, const Instrument& instrument, Layout& layout) {
+    layout.sampleData.emplace_back();
     for (const Sample& sample : instrument.samples) {
         layout.sampleData.back().push_back(out.size());
         WriteSampleData(out, sample);
@@ -196,13 +246,18 @@ std::vector<std::uint8_t> WriteXm(const Module& module, Layout* layout) {
     where = Layout{};
     Bytes out;
     WriteSongHeader(out, module);
+    const bool patternsFirst = module.version >= kPatternsFirstVersion;
+    if (!patternsFirst) {
+        for (const Instrument& instrument : module.instruments) WriteInstrumentHeader(out, instrument, where);
+    }
     where.patternsStart = out.size();
     for (const Pattern& pattern : module.patterns) {
         where.patternHeaders.push_back(out.size());
-        WritePattern(out, pattern, module.channels);
+        WritePattern(out, pattern, module.channels, module.version);
     }
     for (const Instrument& instrument : module.instruments) {
-        WriteInstrument(out, instrument, where);
+        if (patternsFirst) WriteInstrumentHeader(out, instrument, where);
+        WriteInstrumentData(out, instrument, where);
     }
     return out;
 }

@@ -23,6 +23,11 @@ struct Pattern {
     int rows = 64;
     std::vector<Cell> cells;  // rows x channels, row-major; resized by the writer
     bool storeEmpty = false;  // write packed size 0 instead of the cells
+    // Header length field; 0 writes the usual 9 (8 before version 1.03). A
+    // larger value pads the header with zeros.
+    std::uint32_t headerLength = 0;
+    // Zero bytes after the packed cells, counted in the packed size.
+    std::size_t padding = 0;
 };
 
 struct EnvelopePoint {
@@ -43,6 +48,11 @@ struct Sample {
     std::int8_t finetune = 0;
     std::uint8_t panning = 128;
     std::int8_t relativeNote = 0;
+    // 8-bit data stored as 4-bit ADPCM: the reserved header byte 0xAD, a
+    // 16-byte step table, then one code per frame, two to a byte (low nibble
+    // first). The writer's table holds the steps 0, +-1, +-2, +-4 ... +-64
+    // and -128; frames whose differences are all steps are stored exactly.
+    bool adpcm = false;
 };
 
 struct Instrument {
@@ -75,6 +85,11 @@ struct Instrument {
 struct Module {
     std::string name;
     std::string tracker = "Sparse Saver";
+    // Below 0x0104 the file is laid out as versions 1.02 and 1.03 were: all
+    // instrument and sample headers, then the patterns, then all sample
+    // data; below 0x0103 a pattern header stores its row count minus one in
+    // one byte.
+    std::uint16_t version = 0x0104;
     int channels = 4;
     std::vector<std::uint8_t> order = {0};
     int restartPosition = 0;
@@ -92,7 +107,7 @@ struct Module {
 // fields into shapes the description cannot express.
 struct Layout {
     std::size_t patternsStart = 0;
-    std::vector<std::size_t> patternHeaders;  // 9-byte pattern headers
+    std::vector<std::size_t> patternHeaders;
     std::vector<std::size_t> instrumentHeaders;
     std::vector<std::vector<std::size_t>> sampleHeaders;  // per instrument
     std::vector<std::vector<std::size_t>> sampleData;     // per instrument
