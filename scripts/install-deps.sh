@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev
   libfreetype-dev libfontconfig-dev libgtk-3-dev fonts-dejavu-extra
   libgtest-dev libbenchmark-dev libpng-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
 )
