@@ -1,6 +1,12 @@
 // Wave-out over SDL2 audio. The SDL device is opened at the first write after
 // an open or a reset and closed by the reset, so what it plays starts with the
 // first byte written; waveOutOpen only checks that such a device can be had.
+//
+// Every SDL audio call goes through the audio worker: none of these functions
+// waits longer than its deadline for a sound system that does not answer.
+// An open or a write that runs out of time fails; a reset or a close that does
+// is finished by the worker later, and until then the device record and the
+// SDL device's callback stay valid but no longer touch the caller's buffers.
 #include <mmsystem.h>
 
 #include <SDL.h>
@@ -10,9 +16,11 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <new>
 
+#include "audio_worker.h"
 #include "wave_out_position.h"
 
 namespace {
@@ -32,12 +40,23 @@ struct QueuedHeader {
     std::uint64_t playsLeft;  // this pass included
 };
 
+struct WaveOutDevice;
+
+// One opening of the SDL device: the callback's user data. It plays the
+// queue only while live, so an opening that was given up on, or one whose
+// close is still pending, never reads the caller's buffers.
+struct SdlOpening {
+    WaveOutDevice* device;
+    bool live = false;  // guarded by device->stateLock
+};
+
 struct WaveOutDevice {
     WAVEFORMATEX format;
     SDL_AudioSpec spec;
     // Serialises opening and closing the SDL device; taken before stateLock.
     std::mutex controlLock;
     SDL_AudioDeviceID sdlDevice = 0;
+    std::shared_ptr<SdlOpening> opening;
     // Everything below is shared with SDL's audio thread.
     std::mutex stateLock;
     std::deque<QueuedHeader> queue;
@@ -122,12 +141,15 @@ std::size_t CopyQueuedSound(WaveOutDevice* device, Uint8* buffer, std::size_t si
 }
 
 void SDLCALL WaveOutAudioCallback(void* userdata, Uint8* stream, int length) {
-    auto* device = static_cast<WaveOutDevice*>(userdata);
+    auto* opening = static_cast<SdlOpening*>(userdata);
+    WaveOutDevice* device = opening->device;
     const std::size_t size = static_cast<std::size_t>(std::max(length, 0));
     std::lock_guard<std::mutex> lock(device->stateLock);
-    const std::size_t copied = CopyQueuedSound(device, stream, size);
+    const std::size_t copied = opening->live ? CopyQueuedSound(device, stream, size) : 0;
     std::memset(stream + copied, device->spec.silence, size - copied);
-    WaveOutBufferTaken(&device->position, copied, MonotonicNanoseconds());
+    if (opening->live) {
+        WaveOutBufferTaken(&device->position, copied, MonotonicNanoseconds());
+    }
 }
 
 // Called with controlLock held.
@@ -135,26 +157,51 @@ bool StartSdlDevice(WaveOutDevice* device) {
     if (device->sdlDevice != 0) {
         return true;
     }
+    auto opening = std::make_shared<SdlOpening>();
+    opening->device = device;
+    auto opened = std::make_shared<SDL_AudioDeviceID>(0);
     SDL_AudioSpec desired = device->spec;
     desired.callback = WaveOutAudioCallback;
-    desired.userdata = device;
-    // No obtained spec: SDL converts to whatever the hardware takes.
-    device->sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &desired, nullptr, 0);
-    if (device->sdlDevice == 0) {
+    desired.userdata = opening.get();
+    const bool answered = CallAudio(
+        [opened, opening, desired]() mutable {
+            // No obtained spec: SDL converts to whatever the hardware takes.
+            *opened = SDL_OpenAudioDevice(nullptr, 0, &desired, nullptr, 0);
+            if (*opened != 0) {
+                SDL_PauseAudioDevice(*opened, 0);
+            }
+        },
+        [opened, opening] {
+            if (*opened != 0) {
+                SDL_CloseAudioDevice(*opened);
+            }
+        });
+    if (!answered || *opened == 0) {
         return false;
     }
-    SDL_PauseAudioDevice(device->sdlDevice, 0);
+    std::lock_guard<std::mutex> state(device->stateLock);
+    opening->live = true;
+    device->opening = opening;
+    device->sdlDevice = *opened;
     return true;
 }
 
-// Called with controlLock held; no callback runs once this returns.
+// Called with controlLock held. From here on the SDL device plays silence
+// and leaves the queue and the position alone, even while its close waits.
 void StopSdlDevice(WaveOutDevice* device) {
-    if (device->sdlDevice != 0) {
-        SDL_CloseAudioDevice(device->sdlDevice);
-        device->sdlDevice = 0;
+    if (device->sdlDevice == 0) {
+        return;
     }
+    {
+        std::lock_guard<std::mutex> state(device->stateLock);
+        device->opening->live = false;
+    }
+    CallAudioToEnd([id = device->sdlDevice, opening = device->opening] { SDL_CloseAudioDevice(id); });
+    device->sdlDevice = 0;
+    device->opening.reset();
 }
 
+// Called on the audio worker.
 MMRESULT ProbeDevice(const SDL_AudioSpec& spec) {
     SDL_AudioSpec desired = spec;
     SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &desired, nullptr, 0);
@@ -190,18 +237,33 @@ MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwf
     if (!IsSupportedFormat(*pwfx)) {
         return WAVERR_BADFORMAT;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    const SDL_AudioSpec spec = SpecFor(*pwfx);
+    // The audio subsystem stays started for as long as the device is open.
+    auto probed = std::make_shared<MMRESULT>(MMSYSERR_NODRIVER);
+    const bool answered = CallAudio(
+        [probed, spec, query] {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                return;
+            }
+            *probed = ProbeDevice(spec);
+            if (*probed != MMSYSERR_NOERROR || query) {
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        },
+        [probed, query] {
+            if (*probed == MMSYSERR_NOERROR && !query) {
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        });
+    if (!answered) {
         return MMSYSERR_NODRIVER;
     }
-    const SDL_AudioSpec spec = SpecFor(*pwfx);
-    const MMRESULT probed = ProbeDevice(spec);
-    if (probed != MMSYSERR_NOERROR || query) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return probed;
+    if (*probed != MMSYSERR_NOERROR || query) {
+        return *probed;
     }
     auto* device = new (std::nothrow) WaveOutDevice;
     if (device == nullptr) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        CallAudioToEnd([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
         return MMSYSERR_NOMEM;
     }
     device->format = *pwfx;
@@ -213,7 +275,7 @@ MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwf
         auto slot = std::find(openDevices.begin(), openDevices.end(), nullptr);
         if (slot == openDevices.end()) {
             delete device;
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            CallAudioToEnd([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
             return MMSYSERR_ALLOCATED;
         }
         *slot = device;
@@ -241,8 +303,11 @@ MMRESULT WINAPI waveOutClose(HWAVEOUT hwo) {
         std::lock_guard<std::mutex> lock(deviceListLock);
         *std::find(openDevices.begin(), openDevices.end(), device) = nullptr;
     }
-    delete device;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // After every close queued before it: no SDL device calls back into it then.
+    CallAudioToEnd([device] {
+        delete device;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    });
     return MMSYSERR_NOERROR;
 }
 

@@ -14,6 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/src/wave_out_position.h"
 
 namespace {
@@ -446,6 +451,43 @@ TEST_F(WaveOut, StartsAndStopsWhileThePositionIsRead) {
     stop.store(true, std::memory_order_release);
     reader.join();
     EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
+// A sound system that never answers (here a disk device on a FIFO nobody
+// reads) costs an open its deadline and no more.
+TEST_F(WaveOut, DeviceThatDoesNotAnswerIsGivenUpOn) {
+    UseDiskDriver();
+    ASSERT_EQ(mkfifo(diskFile_.c_str(), 0600), 0);
+    const WAVEFORMATEX format = StereoPcm16();
+    HWAVEOUT device = nullptr;
+    EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NODRIVER);
+    EXPECT_EQ(device, nullptr);
+    // While the open given up on still holds the sound system, so does the next.
+    EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NODRIVER);
+
+    // A reader lets the stuck open finish; opens work again afterwards.
+    const int reader = open(diskFile_.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> stop{false};
+    std::thread drain([&] {
+        char buffer[4096];
+        while (!stop.load(std::memory_order_acquire)) {
+            pollfd readable{reader, POLLIN, 0};
+            if (poll(&readable, 1, 10) > 0 && read(reader, buffer, sizeof buffer) < 0) {
+                break;
+            }
+        }
+    });
+    EXPECT_TRUE(WaitFor([&] {
+        if (waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+            return false;
+        }
+        EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+        return true;
+    }));
+    stop.store(true, std::memory_order_release);
+    drain.join();
+    close(reader);
 }
 
 }  // namespace
