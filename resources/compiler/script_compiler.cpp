@@ -89,9 +89,10 @@ public:
     }
     bool AtEnd() const { return Peek().kind == TokenKind::End; }
 
-    bool Fail(const std::string& message) {
+    bool Fail(const std::string& message) { return FailAt(Peek().location, message); }
+    bool FailAt(const SourceLocation& location, const std::string& message) {
         if (error_.empty()) {
-            error_ = LocatedError(Peek().location, message);
+            error_ = LocatedError(location, message);
         }
         return false;
     }
@@ -466,6 +467,7 @@ private:
             if (in_.AtEnd()) {
                 return in_.Fail("STRINGTABLE without END");
             }
+            const SourceLocation location = in_.Peek().location;
             if (!in_.Number(&id)) {
                 return false;
             }
@@ -474,12 +476,12 @@ private:
                 return false;
             }
             if (id > 0xFFFF) {
-                return in_.Fail("string number out of range");
+                return in_.FailAt(location, "string number out of range");
             }
             auto& bundle = stringBundles_[{language, static_cast<std::uint16_t>(id / kStringsPerBundle + 1)}];
             bundle.resize(kStringsPerBundle);
             if (!stringIds_.insert({language, id}).second) {
-                return in_.Fail("string " + std::to_string(id) + " is given twice");
+                return in_.FailAt(location, "string " + std::to_string(id) + " is given twice");
             }
             bundle[id % kStringsPerBundle] = text;
         }
