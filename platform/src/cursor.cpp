@@ -2,6 +2,8 @@
 // SDL, and the pointer position in screen coordinates.
 #include "window_system.h"
 
+#include <X11/Xlib.h>
+
 #include <cstring>
 
 namespace {
@@ -13,6 +15,30 @@ HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(kArrowCursorId);
 int displayCount = 0;
 HCURSOR currentCursor = kArrowCursor;
 SDL_Cursor* arrow = nullptr;
+
+// A connection of our own for asking where the pointer is: SDL's global
+// position changes only with device events, so it misses a pointer that
+// another program warped (remote desktops and input sharing move it so).
+Display* PointerDisplay() {
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
+// The X server's pointer, as Windows reads the real cursor.
+bool QueryX11Pointer(int* x, int* y) {
+    Display* display = PointerDisplay();
+    if (display == nullptr) {
+        return false;
+    }
+    Window root = 0;
+    Window child = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    // Also false while the pointer is on another screen; its root position still holds.
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &windowX, &windowY, &buttons);
+    return root != 0;
+}
 
 void ApplyCursor() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -43,7 +69,9 @@ BOOL WINAPI GetCursorPos(LPPOINT point) {
     int x = 0;
     int y = 0;
     if (VideoIsX11()) {
-        SDL_GetGlobalMouseState(&x, &y);
+        if (!OnVideoThread() || !QueryX11Pointer(&x, &y)) {
+            SDL_GetGlobalMouseState(&x, &y);
+        }
     } else {
         // Drivers without a global pointer know it only inside a window.
         SDL_GetMouseState(&x, &y);

@@ -4,8 +4,12 @@
 #include <windows.h>
 
 #include "process_arguments.h"
+#include "process_end.h"
 
 int main(int argc, char** argv) {
+    // Before anything slow: from here on a termination signal or a lost
+    // display ends the saver in order.
+    InstallProcessEndHandling();
     RecordProcessArguments(argc, argv);
     return WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
 }

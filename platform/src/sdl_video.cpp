@@ -2,6 +2,9 @@
 #include "foreign_window.h"
 #include "window_system.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -9,6 +12,7 @@
 namespace {
 
 enum class VideoState { NotStarted, Running, Failed };
+constexpr int kMinimumVisualDepth = 15;  // bits: five per colour
 VideoState videoState = VideoState::NotStarted;
 std::thread::id videoThread;
 
@@ -24,6 +28,30 @@ bool ShowsAnything() {
     bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                      std::strcmp(driver, "evdev") == 0;
     return !invisible || (requested != nullptr && std::strstr(requested, driver) != nullptr);
+}
+
+// The GL driver draws only into true-colour visuals, and the saver's pixel
+// format asks for five bits per colour: on a display without such a visual
+// (an 8-bit one) no saver window can be made.
+bool OffersTrueColourVisual() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return true;  // SDL's own connection worked; its window creation decides
+    }
+    XVisualInfo wanted = {};
+    wanted.screen = DefaultScreen(display);
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        found = found || ((visuals[i].c_class == TrueColor || visuals[i].c_class == DirectColor) &&
+                          visuals[i].depth >= kMinimumVisualDepth);
+    }
+    if (visuals != nullptr) {
+        XFree(visuals);
+    }
+    XCloseDisplay(display);
+    return found;
 }
 
 }  // namespace
@@ -55,6 +83,11 @@ bool EnsureVideo() {
             InstallX11ErrorHandler();
         }
         InstallShutdownSignals();
+        if (VideoIsX11() && !OffersTrueColourVisual()) {
+            // Said once, at the start; creating the saver window fails afterwards.
+            MessageBoxA(nullptr, "No suitable visual was found:  the display has no true-colour visual for OpenGL.",
+                        "Error", MB_OK);
+        }
     }
     return videoState == VideoState::Running;
 }
