@@ -103,8 +103,10 @@ bool OnVideoThread() {
 
 // Leak checks of builds with sanitizers: the system GL driver and D-Bus
 // library, reached through SDL, keep allocations they never free; they are not
-// this program's to fix.
+// this program's to fix. Mesa's software driver loses the draw context of its
+// feedback mode (used by tests) with every GL context.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libSDL2-2.0.so\n"
-           "leak:libdbus-1.so\n";
+           "leak:libdbus-1.so\n"
+           "leak:swrast_dri.so\n";
 }
