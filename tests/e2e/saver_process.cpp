@@ -1,7 +1,11 @@
 #include "saver_process.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+
+#include <fcntl.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -24,9 +28,14 @@ bool Replaced(const std::string& variable, const std::vector<std::string>& repla
 }
 
 std::vector<std::string> SaverEnvironment(const std::string& configHome, const std::vector<std::string>& extra) {
-    std::vector<std::string> replacements = {"XDG_CONFIG_HOME=" + configHome, "SPARSE_SAVER_MESSAGE_BOX=stderr",
-                                             "SDL_AUDIODRIVER=dummy"};
-    replacements.insert(replacements.end(), extra.begin(), extra.end());
+    std::vector<std::string> replacements = extra;
+    for (const std::string& fallback :
+         {"XDG_CONFIG_HOME=" + configHome, std::string("SPARSE_SAVER_MESSAGE_BOX=stderr"),
+          std::string("SDL_AUDIODRIVER=dummy")}) {
+        if (!Replaced(fallback, extra)) {
+            replacements.push_back(fallback);
+        }
+    }
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string variable = *entry;
@@ -49,7 +58,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-SaverProcess::SaverProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment) {
+SaverProcess::SaverProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+                           bool captureErrors) {
     char pattern[] = "/tmp/sparse-e2e-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         return;
@@ -60,9 +70,23 @@ SaverProcess::SaverProcess(const std::vector<std::string>& arguments, const std:
     std::vector<std::string> environment = SaverEnvironment(configHome_, extraEnvironment);
     std::vector<char*> argvPointers = Pointers(argv);
     std::vector<char*> environmentPointers = Pointers(environment);
-    if (posix_spawn(&pid_, argv[0].c_str(), nullptr, nullptr, argvPointers.data(), environmentPointers.data()) != 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (captureErrors) {
+        errorFile_ = configHome_ + "/stderr.txt";
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    }
+    if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environmentPointers.data()) !=
+        0) {
         pid_ = -1;
     }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+std::string SaverProcess::ErrorOutput() const {
+    std::ifstream file(errorFile_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 SaverProcess::~SaverProcess() {

@@ -11,9 +11,11 @@
 class SaverProcess {
 public:
     // Starts the saver with these arguments and its own empty settings folder.
-    // extraEnvironment holds NAME=value entries that replace the test's own.
+    // extraEnvironment holds NAME=value entries that replace the test's own
+    // and the defaults (XDG_CONFIG_HOME among them). With captureErrors the
+    // saver's standard error goes to a file that ErrorOutput reads.
     explicit SaverProcess(const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& extraEnvironment = {});
+                          const std::vector<std::string>& extraEnvironment = {}, bool captureErrors = false);
     ~SaverProcess();
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;
@@ -24,11 +26,13 @@ public:
     // signal ended it; nothing while it still runs.
     std::optional<int> WaitForExit(std::chrono::milliseconds limit);
     void Signal(int signal);
+    std::string ErrorOutput() const;
 
 private:
     pid_t pid_ = -1;
     std::optional<int> exitCode_;
     std::string configHome_;
+    std::string errorFile_;
 };
 
 // Runs a command through the shell; true when it exits with 0.

@@ -136,12 +136,33 @@ bool XDisplayConnection::Pixel(XWindowId window, int x, int y, int rgb[3]) {
     return true;
 }
 
-PrivateXServer::PrivateXServer(int width, int height) {
+XWindowId XDisplayConnection::TransientFor(XWindowId window) {
+    Window owner = None;
+    errorSeen = false;
+    if (!XGetTransientForHint(display_, window, &owner) || errorSeen) {
+        return 0;
+    }
+    return owner;
+}
+
+void XDisplayConnection::RequestClose(XWindowId window) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+PrivateXServer::PrivateXServer(int width, int height, int depth) {
     int ends[2];
     if (pipe(ends) != 0) {
         return;
     }
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     std::string displayFd = std::to_string(ends[1]);
     const char* argv[] = {"Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(), "-noreset",
                           "-nolisten", "tcp", nullptr};

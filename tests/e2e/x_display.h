@@ -41,15 +41,20 @@ public:
     // Red, green and blue of one pixel, 0-255 each; false if it cannot be read.
     bool Pixel(XWindowId window, int x, int y, int rgb[3]);
     XWindowId Root() const;
+    // The window this one is transient for (WM_TRANSIENT_FOR), 0 if none.
+    XWindowId TransientFor(XWindowId window);
+    // What a window manager's close button sends: WM_DELETE_WINDOW.
+    void RequestClose(XWindowId window);
 
 private:
     _XDisplay* display_ = nullptr;
 };
 
-// An X server of its own, for screens of another shape than the test script's.
+// An X server of its own, for screens of another shape or depth than the
+// test script's.
 class PrivateXServer {
 public:
-    PrivateXServer(int width, int height);
+    PrivateXServer(int width, int height, int depth = 24);
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
