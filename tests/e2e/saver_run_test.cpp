@@ -5,8 +5,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
+
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,9 +37,11 @@ protected:
             GTEST_SKIP() << "needs an X display and xdotool";
         }
         ASSERT_TRUE(x.Open());
-        // The pointer starts well inside the screen, so relative moves are not clipped.
+        // The pointer starts well inside the screen, so moves are not clipped.
         centreX = x.ScreenWidth() / 2;
         centreY = x.ScreenHeight() / 2;
+        pointerX = centreX;
+        pointerY = centreY;
         ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(centreX) + " " + std::to_string(centreY)));
     }
 
@@ -61,14 +68,42 @@ protected:
         return false;
     }
 
-    static void MovePointer(int dx, int dy) {
-        ASSERT_TRUE(RunCommand("xdotool mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy)));
+    // To an absolute place: the server warps the pointer there, as remote
+    // desktops and input sharing move it, with no device event behind it.
+    void MovePointer(int dx, int dy) {
+        pointerX += dx;
+        pointerY += dy;
+        ASSERT_TRUE(RunCommand("xdotool mousemove " + std::to_string(pointerX) + " " + std::to_string(pointerY)));
         std::this_thread::sleep_for(500ms);
     }
 
     XDisplayConnection x;
     int centreX = 0;
     int centreY = 0;
+    int pointerX = 0;
+    int pointerY = 0;
+};
+
+// A scratch folder with a FIFO that nobody reads.
+class UnreadFifo {
+public:
+    UnreadFifo() {
+        char pattern[] = "/tmp/sparse-e2e-fifo-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            folder_ = pattern;
+            path_ = folder_ + "/audio";
+            mkfifo(path_.c_str(), 0600);
+        }
+    }
+    ~UnreadFifo() {
+        unlink(path_.c_str());
+        rmdir(folder_.c_str());
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string path_;
 };
 
 TEST_F(SaverRunTest, KeyPressEndsTheFullScreenSaverWithCodeZero) {
@@ -195,6 +230,76 @@ TEST(SaverWithoutADisplay, EndsAtOnceWithCodeZero) {
 TEST_F(SaverRunTest, PreviewOfANumberThatIsNoWindowEndsAtOnce) {
     SaverProcess saver({"/p", "12345"});
     EXPECT_EQ(saver.WaitForExit(10s), 0);
+}
+
+// A sound system that never answers (a disk device on a FIFO nobody reads,
+// as a hung sound server would) costs the start a few seconds of waiting and
+// then the music; keys and signals end the saver as always.
+TEST_F(SaverRunTest, SoundSystemThatDoesNotAnswerHoldsUpNeitherKeysNorSignals) {
+    for (const bool byKey : {true, false}) {
+        UnreadFifo fifo;
+        SaverProcess saver({"/s"}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + fifo.Path()});
+        StartFullScreen(saver);
+        if (byKey) {
+            ASSERT_TRUE(RunCommand("xdotool key a"));
+        } else {
+            saver.Signal(SIGTERM);
+        }
+        EXPECT_EQ(saver.WaitForExit(5s), 0) << (byKey ? "key" : "SIGTERM");
+    }
+}
+
+// Sent while the saver cannot take it yet (its start holds the signal
+// blocked, as the moments before its handlers are in place would), the signal
+// is taken as soon as it can be and ends the saver in order.
+TEST_F(SaverRunTest, SignalSentAtTheVeryStartEndsTheSaverWithCodeZero) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigset_t blocked;
+        sigset_t previous;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, signal);
+        // The saver inherits the mask it is started with.
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+        SaverProcess saver({"/s"});
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        saver.Signal(signal);
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << signal;
+    }
+}
+
+TEST(SaverOnALostDisplay, EndsWithCodeZero) {
+    if (!RunCommand("command -v Xvfb >/dev/null")) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    std::optional<PrivateXServer> server(std::in_place, 640, 480);
+    ASSERT_FALSE(server->Name().empty());
+    SaverProcess saver({"/s"}, {"DISPLAY=" + server->Name()});
+    {
+        // Closed before the server goes: this process would lose its display too.
+        XDisplayConnection display(server->Name().c_str());
+        ASSERT_TRUE(display.Open());
+        ASSERT_NE(display.WaitForNamedWindow("SaverWindow", 15s), 0u);
+    }
+    server.reset();
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+}
+
+TEST(SaverOnAnEightBitDisplay, SaysNoSuitableVisualWasFound) {
+    if (!RunCommand("command -v Xvfb >/dev/null")) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    PrivateXServer server(640, 480, 8);
+    ASSERT_FALSE(server.Name().empty());
+    XDisplayConnection display(server.Name().c_str());
+    ASSERT_TRUE(display.Open());
+    const XWindowId parent = display.CreateWindow(200, 150);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/s"},
+                                                      std::vector<std::string>{"/p", std::to_string(parent)}}) {
+        SaverProcess saver(arguments, {"DISPLAY=" + server.Name()}, true);
+        EXPECT_EQ(saver.WaitForExit(15s), 0) << arguments[0];
+        EXPECT_NE(saver.ErrorOutput().find("Error: No suitable visual was found"), std::string::npos)
+            << arguments[0] << ": " << saver.ErrorOutput();
+    }
 }
 
 }  // namespace
