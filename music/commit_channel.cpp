@@ -54,13 +54,16 @@ XmVoice* MoveToPairedVoice(XmChannel* channel) {
     return next;
 }
 
+// A start offset at or past the end of what the sample plays leaves the
+// voice idle: the note is not heard.
 void TriggerVoice(XmChannel* channel, XmSample* sample) {
     XmVoice* voice = channel->voice;
     if (voice->sample) voice = MoveToPairedVoice(channel);
-    voice->sample = sample;
     const std::uint64_t loopEnd = static_cast<std::uint64_t>(sample->loopStart) + sample->loopLength;
-    if (voice->startOffset >= loopEnd || voice->startOffset >= sample->length) voice->startOffset = 0;
-    voice->position = voice->startOffset;
+    const bool beyondEnd =
+        voice->startOffset != 0 && (voice->startOffset >= loopEnd || voice->startOffset >= sample->length);
+    voice->sample = beyondEnd ? nullptr : sample;
+    voice->position = beyondEnd ? 0 : voice->startOffset;
     voice->positionFraction = 0;
     voice->direction = kDirectionForward;
     voice->startOffset = 0;
@@ -70,10 +73,9 @@ void TriggerVoice(XmChannel* channel, XmSample* sample) {
 }
 
 void SetFrequency(XmVoice* voice, const XmChannel& channel, const XmPlayer& player) {
-    const std::int32_t frequency = (player.songFlags & kLinearFrequencyTable)
-                                       ? LinearFrequency(channel.period, channel.pitchOffset)
-                                       : AmigaFrequency(channel.period, channel.pitchOffset);
-    const VoiceStep step = StepForFrequency(frequency, OutputRate());
+    const VoiceStep step = (player.songFlags & kLinearFrequencyTable)
+                               ? StepForFrequency(LinearFrequency(channel.period, channel.pitchOffset), OutputRate())
+                               : AmigaStep(channel.period, channel.pitchOffset, OutputRate());
     voice->stepWhole = step.whole;
     voice->stepFraction = step.fraction;
 }

@@ -73,19 +73,14 @@ void SetPanning(const EffectContext& c) {
     c.channel->updateFlags |= UpdatePanning;
 }
 
-// An offset at or past the loop end does not start the note; the voice goes
-// back to its first frame instead.
+// Acts only on the note the row starts. An offset at or past the sample's
+// end (its loop end when looped) starts the note silent, as FastTracker 2
+// does (CommitChannel leaves the voice idle).
 void SampleOffset(const EffectContext& c) {
     if (c.cell->parameter) c.channel->sampleOffsetMemory = c.cell->parameter;
-    const std::uint64_t offset = static_cast<std::uint64_t>(kSampleOffsetUnit) * c.channel->sampleOffsetMemory;
-    const std::uint64_t loopEnd = static_cast<std::uint64_t>(c.sample->loopStart) + c.sample->loopLength;
-    if (offset < loopEnd) {
-        c.channel->startOffset = static_cast<std::uint32_t>(offset);
-        c.channel->updateFlags |= UpdateStartOffset;
-    } else {
-        ClearBits(c.channel, UpdateTrigger);
-        c.channel->updateFlags |= UpdateRewind;
-    }
+    if (!(c.channel->updateFlags & UpdateTrigger)) return;
+    c.channel->startOffset = kSampleOffsetUnit * c.channel->sampleOffsetMemory;
+    c.channel->updateFlags |= UpdateStartOffset;
 }
 
 void PositionJump(const EffectContext& c) {
@@ -110,7 +105,10 @@ void PatternBreak(const EffectContext& c) {
     if (player->nextOrderPosition >= player->songLength) player->nextOrderPosition = 0;
 }
 
+// F00 is ignored, as FastTracker 2 ignores it: a speed of 0 would make every
+// tick a row tick.
 void SpeedOrTempo(const EffectContext& c) {
+    if (c.cell->parameter == 0) return;
     if (c.cell->parameter < kFirstTempoParameter) {
         c.player->speed = c.cell->parameter;
     } else {
@@ -232,7 +230,10 @@ void PatternLoop(const EffectContext& c) {
     } else {
         channel->loopCount -= 1;
     }
-    if (channel->loopCount != 0) c.player->row = channel->loopRow - 1;
+    if (channel->loopCount != 0) {
+        c.player->row = channel->loopRow - 1;
+        c.player->patternStartRow = channel->loopRow;
+    }
 }
 
 void TremoloWaveform(const EffectContext& c) {

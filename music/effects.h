@@ -58,6 +58,7 @@ constexpr std::int32_t kGlobalVolumeMax = 64;
 constexpr std::int32_t kPortaUpFloor = 56;  // period
 constexpr std::int32_t kPeriodUnitsPerSlide = 4;
 constexpr int kFirstTempoParameter = 32;  // F: below sets the speed, from here the BPM
+constexpr std::uint8_t kVolumeColumnTonePorta = 0xF0;  // 0xF0..0xFF
 
 // What an effect acts on during one channel's tick.
 struct EffectContext {

@@ -19,6 +19,13 @@ constexpr std::uint8_t kHighestNote = 96;
 
 bool IsNote(std::uint8_t note) { return note >= 1 && note <= kHighestNote; }
 
+// The volume column's tone portamento holds the note back as 3xx does: the
+// note becomes the target and is not started.
+bool IsTonePorta(const XmCell& cell) {
+    return cell.effect == Effect3TonePorta || cell.effect == Effect5TonePortaVolumeSlide ||
+           cell.volumeColumn >= kVolumeColumnTonePorta;
+}
+
 // Notes outside 1..96 other than key-off are no note.
 XmCell ReadCell(const XmCell& stored) {
     XmCell cell = stored;
@@ -47,7 +54,7 @@ XmChannel* SongChannel(int index) {
 void ProcessChannelRow(XmPlayer* player, int index, const XmCell& stored) {
     XmChannel* channel = SongChannel(index);
     const XmCell cell = ReadCell(stored);
-    const bool tonePorta = cell.effect == Effect3TonePorta || cell.effect == Effect5TonePortaVolumeSlide;
+    const bool tonePorta = IsTonePorta(cell);
     if (!tonePorta) {
         if (cell.instrument) channel->instrumentIndex = static_cast<std::uint8_t>(cell.instrument - 1);
         if (IsNote(cell.note)) channel->lastNote = static_cast<std::uint8_t>(cell.note - 1);
@@ -73,10 +80,12 @@ void ProcessChannelRow(XmPlayer* player, int index, const XmCell& stored) {
     }
     channel->pitchOffset = 0;
     channel->updateFlags |= UpdateFrequency | UpdateVolume;
+    const bool keyOff = cell.note == KeyOffNote || cell.effect == EffectKKeyOff;
+    if (keyOff) SilenceReleasedNote(channel, *instrument);
     if (cell.instrument) ResetChannelForInstrument(channel, sample);
     if (cell.volumeColumn) ApplyVolumeColumn(channel, cell.volumeColumn);
-    if (cell.note == KeyOffNote || cell.effect == EffectKKeyOff) channel->keyOff = 1;
-    StepInstrumentEnvelopes(channel, *instrument, true);
+    if (keyOff) channel->keyOff = 1;
+    StepInstrumentEnvelopes(channel, *instrument);
     EffectTickZero(context);
     StepAutoVibrato(channel, instrument);
     CommitChannel(channel, sample, player);
@@ -92,7 +101,7 @@ void ProcessChannelTick(XmPlayer* player, int index, const XmCell& stored) {
     channel->volumeOffset = 0;
     channel->pitchOffset = 0;
     channel->updateFlags = 0;
-    StepInstrumentEnvelopes(channel, *instrument, false);
+    StepInstrumentEnvelopes(channel, *instrument);
     if (cell.volumeColumn) VolumeColumnOtherTick(channel, cell.volumeColumn);
     EffectOtherTick(context);
     StepAutoVibrato(channel, instrument);
@@ -151,6 +160,7 @@ void ResetPlaybackState(XmPlayer* player) {
     player->positionJumpMark = 0;
     player->row = 0;
     player->playedRow = 0;
+    player->patternStartRow = 0;
     player->orderPosition = 0;
     player->samplesLeftInTick = 0;
     player->tick = 0;

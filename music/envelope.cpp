@@ -92,14 +92,16 @@ void StepFadeout(XmChannel* channel, const XmInstrument& instrument) {
     channel->updateFlags |= UpdateVolume;
 }
 
-void StepInstrumentEnvelopes(XmChannel* channel, const XmInstrument& instrument, bool rowTick) {
-    if (instrument.volumeType & kEnvelopeOn) {
-        if (!channel->volEnvDone) {
-            StepEnvelope(VolumeEnvelopeOf(instrument), VolumeCursorOf(*channel), channel->keyOff != 0,
-                         UpdateVolume, channel->updateFlags);
-        }
-    } else if (rowTick && channel->keyOff) {
-        channel->volEnvValue = 0;
+void SilenceReleasedNote(XmChannel* channel, const XmInstrument& instrument) {
+    if (instrument.volumeType & kEnvelopeOn) return;
+    channel->volume = 0;
+    channel->updateFlags |= UpdateVolume;
+}
+
+void StepInstrumentEnvelopes(XmChannel* channel, const XmInstrument& instrument) {
+    if ((instrument.volumeType & kEnvelopeOn) && !channel->volEnvDone) {
+        StepEnvelope(VolumeEnvelopeOf(instrument), VolumeCursorOf(*channel), channel->keyOff != 0, UpdateVolume,
+                     channel->updateFlags);
     }
     if ((instrument.panningType & kEnvelopeOn) && !channel->panEnvDone) {
         StepEnvelope(PanningEnvelopeOf(instrument), PanningCursorOf(*channel), channel->keyOff != 0,

@@ -41,9 +41,12 @@ EnvelopeCursor PanningCursorOf(XmChannel& channel);
 void StepEnvelope(const EnvelopeShape& shape, EnvelopeCursor cursor, bool keyOff,
                   std::uint8_t updateBit, std::uint8_t& updateFlags);
 
-// The envelope steps, fade-out and the silencing of a released note without
-// volume envelope that every tick starts with; the last only on row ticks.
-void StepInstrumentEnvelopes(XmChannel* channel, const XmInstrument& instrument, bool rowTick);
+// A key-off on an instrument without volume envelope drops the volume to 0,
+// as in FastTracker 2; songs then make the note heard again with a volume
+// command. The row's instrument number and volume column act after it.
+void SilenceReleasedNote(XmChannel* channel, const XmInstrument& instrument);
+// The envelope steps and the fade-out that every tick starts with.
+void StepInstrumentEnvelopes(XmChannel* channel, const XmInstrument& instrument);
 void StepFadeout(XmChannel* channel, const XmInstrument& instrument);
 
 // -64..64 for a phase 0..255.

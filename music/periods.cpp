@@ -1,5 +1,6 @@
 #include "periods.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio_out.h"
@@ -9,19 +10,33 @@ namespace {
 
 // Taken in single precision on purpose (the arithmetic is double): the
 // rounding of these constants shows in the truncated results.
-constexpr float kTwelfth = 1.0f / 12.0f;            // 0.0833333358
 constexpr float kPerLinearUnit = 0.0013020834f;      // 1 / 768 octaves per period unit
-constexpr double kAmigaBase = 13.375;                // period of note 132 at finetune 0
 constexpr std::int32_t kLinearBase = 7680;           // period of note 0
 constexpr std::int32_t kLinearUnitsPerNote = 64;
 constexpr std::int32_t kLinearMiddlePeriod = 4608;   // plays at kMiddleFrequency
 constexpr double kMiddleFrequency = 8363.0;          // Hz
-constexpr std::int64_t kAmigaClock = 14317056;       // Hz x period
-constexpr std::int32_t kFinetuneSteps = 128;
+// Hz x period: C-4, period 1712, plays at 8363 Hz.
+constexpr std::uint64_t kAmigaClock = 8363 * 1712;
 
-std::int32_t AmigaTablePeriod(std::int32_t k) {
-    return static_cast<std::int32_t>(kAmigaBase * std::pow(2.0, k * static_cast<double>(kTwelfth)));
-}
+// Amiga periods of one octave as FastTracker 2 plays them (songs are tuned
+// to its rounding): C to B in eight finetune steps of 16 each, from finetune
+// -128 to +112, and one more entry. Entry 8 is C at finetune 0. Periods of
+// octave n are these values x 32 / 2^n: C-0 is 27392, C-4 1712.
+constexpr std::int32_t kAmigaOctave[] = {
+    907, 900, 894, 887, 881, 875, 868, 862, 856, 850, 844, 838, 832, 826, 820, 814,
+    808, 802, 796, 791, 785, 779, 774, 768, 762, 757, 752, 746, 741, 736, 730, 725,
+    720, 715, 709, 704, 699, 694, 689, 684, 678, 675, 670, 665, 660, 655, 651, 646,
+    640, 636, 632, 628, 623, 619, 614, 610, 604, 601, 597, 592, 588, 584, 580, 575,
+    570, 567, 563, 559, 555, 551, 547, 543, 538, 535, 532, 528, 524, 520, 516, 513,
+    508, 505, 502, 498, 494, 491, 487, 484, 480, 477, 474, 470, 467, 463, 460, 457,
+    453, 450, 447, 443, 440, 437, 434, 431,
+};
+constexpr std::int32_t kAmigaOctaveEntries = sizeof kAmigaOctave / sizeof kAmigaOctave[0];
+constexpr std::int32_t kEntriesPerNote = 8;
+constexpr std::int32_t kFinetuneZeroEntry = 8;
+constexpr int kFinetuneDroppedBits = 3;  // finetune counts in 16ths of a semitone
+constexpr std::int32_t kOctaveScale = 32;
+constexpr int kSemitonesPerOctave = 12;
 
 std::int32_t ClampFrequency(double frequency) {
     if (!(frequency >= kMinFrequency)) return kMinFrequency;
@@ -31,15 +46,16 @@ std::int32_t ClampFrequency(double frequency) {
 
 }  // namespace
 
+// An odd sixteenth of a semitone lies halfway between two entries; the last
+// entry has no neighbour and stands for itself.
 std::int32_t AmigaPeriod(std::uint8_t note, std::int32_t finetune) {
-    const std::int32_t n = note;
-    const std::int32_t p0 = AmigaTablePeriod(132 - n);
-    if (finetune < 0 && n != 0) {
-        const std::int32_t lower = AmigaTablePeriod(133 - n);
-        return p0 - (-finetune) * (p0 - lower) / kFinetuneSteps;
-    }
-    const std::int32_t higher = AmigaTablePeriod(131 - n);
-    return p0 - finetune * (p0 - higher) / kFinetuneSteps;
+    const std::int32_t sixteenths = std::clamp(finetune, -128, 127) >> kFinetuneDroppedBits;  // -16..15
+    const std::int32_t entry = (note % kSemitonesPerOctave) * kEntriesPerNote + (sixteenths >> 1) + kFinetuneZeroEntry;
+    const std::int32_t next = std::min(entry + 1, kAmigaOctaveEntries - 1);
+    const std::int32_t halfway = sixteenths & 1;
+    const std::int32_t sixteenfold =
+        kAmigaOctave[entry] * (16 - 8 * halfway) + kAmigaOctave[next] * 8 * halfway;
+    return (sixteenfold * (kOctaveScale / 16)) >> (note / kSemitonesPerOctave);
 }
 
 std::int32_t LinearPeriod(std::uint8_t note, std::int32_t finetune) {
@@ -59,10 +75,19 @@ std::int32_t LinearFrequency(std::int32_t period, std::int32_t pitchOffset) {
                           std::pow(2.0, static_cast<double>(units) * static_cast<double>(kPerLinearUnit)));
 }
 
-std::int32_t AmigaFrequency(std::int32_t period, std::int32_t pitchOffset) {
+// Taken from the period without rounding to whole hertz: low notes would
+// be off by up to several cents.
+VoiceStep AmigaStep(std::int32_t period, std::int32_t pitchOffset, std::int32_t rate) {
     const std::int64_t sum = static_cast<std::int64_t>(period) + pitchOffset;
-    if (sum == 0) return kMinFrequency;
-    return ClampFrequency(static_cast<double>(kAmigaClock / sum));
+    const std::uint64_t r = rate > 0 ? static_cast<std::uint64_t>(rate) : kOutputRate;
+    if (sum <= 0 || kAmigaClock < static_cast<std::uint64_t>(sum) * kMinFrequency) {
+        return StepForFrequency(kMinFrequency, static_cast<std::int32_t>(r));
+    }
+    if (kAmigaClock > static_cast<std::uint64_t>(sum) * kMaxFrequency) {
+        return StepForFrequency(kMaxFrequency, static_cast<std::int32_t>(r));
+    }
+    const std::uint64_t step = (kAmigaClock << 32) / (static_cast<std::uint64_t>(sum) * r);
+    return VoiceStep{static_cast<std::int32_t>(step >> 32), static_cast<std::uint32_t>(step)};
 }
 
 std::int32_t OutputRate() {

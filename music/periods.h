@@ -21,7 +21,6 @@ std::int32_t NotePeriod(const XmPlayer& player, std::uint8_t note, std::int32_t 
 // Hz, within kMinFrequency..kMaxFrequency. The caller skips the update when
 // period + pitchOffset is 0.
 std::int32_t LinearFrequency(std::int32_t period, std::int32_t pitchOffset);
-std::int32_t AmigaFrequency(std::int32_t period, std::int32_t pitchOffset);
 
 // Output frames per second the steps are computed for (audioOut.rate, or the
 // standard rate before the output is configured).
@@ -33,3 +32,6 @@ struct VoiceStep {
     std::uint32_t fraction;
 };
 VoiceStep StepForFrequency(std::int32_t frequency, std::int32_t rate);
+// The step of an Amiga period (C-4 = 1712 plays at 8363 Hz), frequencies
+// held within kMinFrequency..kMaxFrequency.
+VoiceStep AmigaStep(std::int32_t period, std::int32_t pitchOffset, std::int32_t rate);

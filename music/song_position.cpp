@@ -45,7 +45,10 @@ std::int32_t SafeRestartPosition(const XmPlayer& player) {
 // A destination outside the song goes to order 0, a row outside the pattern
 // to its first row; valid songs never produce either.
 void TakeNextPosition(XmPlayer* player) {
-    if (player->nextOrderPosition >= 0) player->orderPosition = player->nextOrderPosition;
+    if (player->nextOrderPosition >= 0) {
+        player->orderPosition = player->nextOrderPosition;
+        player->patternStartRow = 0;
+    }
     if (player->nextRow >= 0) player->row = player->nextRow;
     if (player->orderPosition < 0 || player->orderPosition >= player->songLength) player->orderPosition = 0;
     if (player->row < 0 || player->row >= RowCountAt(*player, player->orderPosition)) player->row = 0;
@@ -56,5 +59,5 @@ void ScheduleFollowingRow(XmPlayer* player) {
     if (player->nextRow < RowCountAt(*player, player->orderPosition)) return;
     player->nextOrderPosition = player->orderPosition + 1;
     if (player->nextOrderPosition >= player->songLength) player->nextOrderPosition = SafeRestartPosition(*player);
-    player->nextRow = 0;
+    player->nextRow = player->patternStartRow;
 }

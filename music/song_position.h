@@ -22,5 +22,6 @@ std::int32_t SafeRestartPosition(const XmPlayer& player);
 
 // Takes nextOrderPosition and nextRow, folded into the song and the pattern.
 void TakeNextPosition(XmPlayer* player);
-// nextRow and nextOrderPosition for a row that did not set them.
+// nextRow and nextOrderPosition for a row that did not set them; a new
+// pattern starts at patternStartRow.
 void ScheduleFollowingRow(XmPlayer* player);

@@ -122,6 +122,10 @@ struct XmPlayer {
     // The row whose cells the current row's ticks play; `row` itself may be
     // moved by a pattern loop while the row still plays.
     std::int32_t playedRow;
+    // Row at which the next pattern starts: a pattern loop that jumps back
+    // leaves its loop row here, as FastTracker 2 does, and songs written with
+    // it rely on that. Cleared when the song moves to another order position.
+    std::int32_t patternStartRow;
     TickHandler tickHandler;
     SampleReader sampleReader;
 };

@@ -88,7 +88,7 @@ const std::vector<EffectCase>& Cases() {
         {"Arpeggio037", {{C4, 1, 0, 0, 0x37}}, Probe::PitchOffset, 0,
          {0, 192, 448, 0, 192, 448}},  // base, +3, +7 semitones of 64 units
         {"ArpeggioAmigaPeriods", {{C4, 1, 0, 0, 0x37}}, Probe::PitchOffset, 0,
-         {0, -273, -570, 0, -273, -570},  // period differences to notes 51 and 55
+         {0, -272, -572, 0, -272, -572},  // period differences to notes 51 and 55 (1440, 1140)
          [](xmw::Module& song) { song.linearFrequencies = false; }},
         // 1, 2: portamento with separate memories
         {"PortaUpAndDownKeepOwnMemories",
@@ -103,8 +103,12 @@ const std::vector<EffectCase>& Cases() {
         {"TonePortaZeroReusesSpeed", {{C4, 1}, {D4, 0, 0, 3, 0x08}, {C4, 0, 0, 3, 0x00}}, Probe::Period, 6,
          {4608, 4576, 4544, 4512, 4480, 4480,    // speed 8: 32 units a tick
           4480, 4512, 4544, 4576, 4608, 4608}},  // back up with the same speed
-        {"VolumeColumnTonePortaDoesNotHoldTheNote", {{C4, 1}, {D4, 0, 0xF1}}, Probe::Period, 6,
-         {4480, 4480, 4480, 4480, 4480, 4480}},
+        // The volume column's tone portamento holds the note back as 3xx does.
+        {"VolumeColumnTonePortaHoldsTheNote", {{C4, 1}, {D4, 0, 0xF1}}, Probe::Period, 6,
+         {4608, 4544, 4480, 4480, 4480, 4480}},
+        {"VolumeColumnTonePortaDoesNotRetrigger", {{C4, 1}, {D4, 0, 0xF1}}, Probe::TriggerBit, 6, {0}},
+        {"VolumeColumnTonePortaWithInstrumentResetsWithoutRetrigger", {{C4, 1, 0x20}, {D4, 1, 0xF1}},
+         Probe::DelayedBits, 6, {V | Pn}},
         {"VolumeColumnTonePortaSetsSpeedFor3", {{C4, 1}, {0, 0, 0xF1}, {D4, 0, 0, 3, 0}}, Probe::Period, 12,
          {4608, 4544, 4480, 4480, 4480, 4480}},  // 16 x 4 units a tick
         // 4: vibrato waveforms
@@ -142,7 +146,19 @@ const std::vector<EffectCase>& Cases() {
         {"SampleOffsetStartsLater", {{C4, 1, 0, 9, 0x02}, {C4, 0, 0, 9, 0x00}}, Probe::VoicePosition, 0,
          {512, 512, 512, 512, 512, 512,
           512, 512, 512, 512, 512, 512}},  // 900 reuses 2 x 256 frames
+        // Past the end (the loop end when looped) the note is not heard.
         {"SampleOffsetPastTheEndDoesNotStart", {{C4, 1, 0, 9, 0x04}}, Probe::VoiceHasSample, 0, {0, 0}},
+        {"SampleOffsetPastTheEndCutsThePlayingNote", {{C4, 1}, {C4, 0, 0, 9, 0x04}}, Probe::VoiceHasSample, 5,
+         {1, 0, 0}},
+        {"SampleOffsetPastTheLoopEndDoesNotStart", {{C4, 1, 0, 9, 0x03}}, Probe::VoiceHasSample, 0, {0},
+         [](xmw::Module& song) {
+             xmw::Sample& sample = song.instruments[0].samples[0];
+             sample.type = 1;
+             sample.loopLength = 512;  // of 1024 frames
+         }},
+        // Without a note it only sets the memory.
+        {"SampleOffsetWithoutNoteLeavesTheNextNote", {{C4, 1}, {0, 0, 0, 9, 0x02}, {C4}}, Probe::VoicePosition, 12,
+         {0}},
         // C: set volume, not clamped
         {"SetVolume", {{C4, 1, 0, 0xC, 0x20}}, Probe::Volume, 0, {32}},
         {"SetVolumeAbove64", {{C4, 1, 0, 0xC, 0x50}}, Probe::Volume, 0, {80}},
@@ -196,6 +212,7 @@ const std::vector<EffectCase>& Cases() {
          {60, 62, 64, 64, 64, 64}},
         // F: speed and tempo
         {"SetSpeed", {{C4, 1, 0, 0xF, 0x03}}, Probe::Speed, 0, {3}},
+        {"SpeedZeroIsIgnored", {{C4, 1, 0, 0xF, 0x00}, {}}, Probe::Row, 0, {0, 0, 0, 0, 0, 0, 1}},
         {"SetTempo32", {{C4, 1, 0, 0xF, 0x20}}, Probe::SamplesPerTick, 0, {3445}},
         // K: key-off
         {"KeyOffEffect", {{C4, 1, 0, K, 0x00}}, Probe::KeyOff, 0, {1}},

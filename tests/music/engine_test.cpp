@@ -103,9 +103,21 @@ const std::vector<PositionCase>& PositionCases() {
          {0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5}},  // rows 1-3 three times in all
         {"PatternLoopToARowPastThePattern", 2, 16,
          {{0, 10, 0, 0xE, 0x60}, {0, 11, 0, 0xB, 1}, {1, 0, 0, 0xE, 0x61}},
-         {8, 9, 10, 11, 100, 0, 1},  // row 10 is past order 1's rows: on to the next order
+         {8, 9, 10, 11, 100, 10, 11},  // row 10 is past order 1's rows: on to the next order, at the loop row
          [](XmPlayer& p) { p.patterns[1].rowCount = 4; }, 1, 8},
-        {"SpeedZeroMakesEveryTickARowTick", 1, 8, {{0, 0, 0, 0xF, 0}}, {0, 1, 2, 3}, nullptr, 6},
+        // A loop that jumps back also makes its row the next pattern's first.
+        {"PatternLoopRowStartsTheNextPattern", 2, 6, {{0, 2, 0, 0xE, 0x60}, {0, 5, 0, 0xE, 0x61}},
+         {0, 1, 2, 3, 4, 5, 2, 3, 4, 5, 102, 103, 104, 105, 0, 1}},
+        {"PatternLoopRowStartsOnlyTheNextPattern", 3, 4, {{0, 2, 0, 0xE, 0x60}, {0, 3, 0, 0xE, 0x61}},
+         {0, 1, 2, 3, 2, 3, 102, 103, 200, 201}},
+        {"PatternLoopStartWithoutLoopKeepsRow0", 2, 4, {{0, 2, 0, 0xE, 0x60}}, {0, 1, 2, 3, 100, 101}},
+        {"PatternLoopThenPositionJumpGoesToRow0", 2, 4,
+         {{0, 1, 0, 0xE, 0x60}, {0, 2, 0, 0xE, 0x61}, {0, 3, 1, 0xB, 1}}, {0, 1, 2, 1, 2, 3, 100, 101}},
+        {"PatternLoopThenBreakTakesTheBreaksRow", 2, 4,
+         {{0, 1, 0, 0xE, 0x60}, {0, 2, 0, 0xE, 0x61}, {0, 3, 1, 0xD, 3}}, {0, 1, 2, 1, 2, 3, 103, 0}},
+        {"PatternLoopRowPastTheNextPatternGoesToRow0", 2, 8, {{0, 5, 0, 0xE, 0x60}, {0, 6, 0, 0xE, 0x61}},
+         {0, 1, 2, 3, 4, 5, 6, 5, 6, 7, 100, 101},
+         [](XmPlayer& p) { p.patterns[1].rowCount = 4; }},
     };
     return cases;
 }
@@ -195,14 +207,14 @@ TEST(RowStep, PanningZeroIsHardLeft) {
     }
 }
 
-TEST(RowStep, AmigaNotePlaysAt8362Hz) {
+TEST(RowStep, AmigaNotePlaysAt8363Hz) {
     xmw::Module song = TestSong();
     song.linearFrequencies = false;
     PlayerPtr player = PlayRows(song, {{C4, 1}});
     ASSERT_TRUE(player);
     PlayerTick(player.get());
     EXPECT_EQ(Channels[0].period, 1712);
-    EXPECT_EQ(Channels[0].voice->stepFraction, static_cast<std::uint32_t>((8362ull << 32) / 44100));
+    EXPECT_EQ(Channels[0].voice->stepFraction, static_cast<std::uint32_t>((8363ull << 32) / 44100));
 }
 
 TEST(RowStep, TriggerWhileSoundingMovesToTheOtherVoiceOfThePair) {
@@ -292,8 +304,36 @@ TEST(KeyOff, WithoutVolumeEnvelopeSilencesOnItsRow) {
     ASSERT_TRUE(player);
     StepTicks(player.get(), 2);
     EXPECT_EQ(Channels[0].keyOff, 1);
-    EXPECT_EQ(Channels[0].volEnvValue, 0);
+    EXPECT_EQ(Channels[0].volume, 0);
     EXPECT_EQ(Channels[0].voice->amplitude, 0u);
+}
+
+// Without a volume envelope the key-off takes the volume to 0; volume
+// commands after it make the released note heard again.
+TEST(KeyOff, WithoutVolumeEnvelopeVolumeCommandsBringTheNoteBack) {
+    struct Case {
+        const char* name;
+        std::vector<xmw::Cell> rows;
+        std::vector<std::int64_t> amplitudes;  // one per row
+    };
+    const std::vector<Case> cases = {
+        {"set volume after", {{C4, 1}, {kXmKeyOff}, {0, 0, 0, 0xC, 0x20}}, {127, 0, 63}},
+        {"volume column after", {{C4, 1}, {kXmKeyOff}, {0, 0, 0x30}}, {127, 0, 63}},
+        {"fine volume up after", {{C4, 1}, {kXmKeyOff}, {0, 0, 0, 0xE, 0xA8}}, {127, 0, 15}},
+        {"volume column on the key-off row", {{C4, 1}, {kXmKeyOff, 0, 0x30}}, {127, 63}},
+        {"key-off effect and volume column", {{C4, 1}, {0, 0, 0x30, 20, 0}}, {127, 63}},
+        {"instrument number on the key-off row", {{C4, 1, 0x20}, {kXmKeyOff, 1}}, {31, 127}},
+        {"note without instrument stays silent", {{C4, 1}, {kXmKeyOff}, {D4}}, {127, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPtr player = PlayRows(TestSong(), c.rows);
+        ASSERT_TRUE(player);
+        const std::vector<std::int64_t> amplitudes = TickTrace(
+            player.get(), static_cast<int>(c.rows.size()), [] { return std::int64_t{Channels[0].voice->amplitude}; });
+        EXPECT_EQ(amplitudes, c.amplitudes);
+        EXPECT_EQ(Channels[0].keyOff, 1);  // the note stays released
+    }
 }
 
 TEST(KeyOff, ANoteWithoutInstrumentStaysReleased) {

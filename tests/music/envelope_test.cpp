@@ -82,8 +82,8 @@ TEST(Envelope, PanningEnvelopeRaisesThePanningBit) {
     instrument.panningPointCount = 2;
     instrument.panningType = kEnvelopeOn;
     XmChannel channel{};
-    StepInstrumentEnvelopes(&channel, instrument, true);
-    StepInstrumentEnvelopes(&channel, instrument, false);
+    StepInstrumentEnvelopes(&channel, instrument);
+    StepInstrumentEnvelopes(&channel, instrument);
     EXPECT_EQ(channel.panEnvValue, 40);
     EXPECT_EQ(channel.updateFlags, UpdatePanning);
 }
@@ -96,7 +96,7 @@ TEST(Fadeout, RunsDownByTheDoubledValueAndStopsAtZero) {
     channel.fadeoutVolume = kFadeoutFull;
     std::vector<std::uint32_t> volumes;
     for (int tick = 0; tick < 4; ++tick) {
-        StepInstrumentEnvelopes(&channel, instrument, tick == 0);
+        StepInstrumentEnvelopes(&channel, instrument);
         volumes.push_back(channel.fadeoutVolume);
     }
     EXPECT_EQ(volumes, (std::vector<std::uint32_t>{35536, 5536, 0, 0}));
