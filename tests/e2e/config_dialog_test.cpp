@@ -131,7 +131,8 @@ TEST_F(ConfigDialogTest, AppearsWithItsTitleAndTheTemplatesSizeCentredOnTheScree
     EXPECT_EQ(saver.WaitForExit(10s), 0);
 }
 
-enum class Finish { EnterKey, OkButton, CancelButton, EscapeKey, CloseButton };
+// Keys: the case's own key presses end the dialog.
+enum class Finish { EnterKey, OkButton, CancelButton, EscapeKey, CloseButton, Keys };
 
 TEST_F(ConfigDialogTest, TheBoxShowsTheSettingAndOnlyOkStoresIt) {
     struct Case {
@@ -140,6 +141,7 @@ TEST_F(ConfigDialogTest, TheBoxShowsTheSettingAndOnlyOkStoresIt) {
         bool clickBox;
         Finish finish;
         std::optional<std::string> after;  // nothing: no file
+        const char* keys = nullptr;        // for xdotool key
     };
     const std::string created = "REGEDIT4\n\n" + kOwnKey + "\"Sound\"=dword:00000001\n\n";
     const std::vector<Case> cases = {
@@ -153,6 +155,13 @@ TEST_F(ConfigDialogTest, TheBoxShowsTheSettingAndOnlyOkStoresIt) {
         {"1, click, Escape", 1, true, Finish::EscapeKey, SettingsWithSound(1)},
         {"1, click, close button", 1, true, Finish::CloseButton, SettingsWithSound(1)},
         {"missing, click, Cancel", std::nullopt, true, Finish::CancelButton, std::nullopt},
+        // The focus starts on OK and Tab follows the template: Cancel, then the box.
+        {"1, Tab to the box, Space, Enter", 1, false, Finish::Keys, SettingsWithSound(0), "Tab Tab space Return"},
+        {"1, Tab to the box, Space, Tab round to OK, Space", 1, false, Finish::Keys, SettingsWithSound(0),
+         "Tab Tab space Tab space"},
+        // Enter presses a focused push button rather than the default one.
+        {"1, Tab to the box, Space, Shift+Tab to Cancel, Enter", 1, false, Finish::Keys, SettingsWithSound(1),
+         "Tab Tab space shift+Tab Return"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -181,6 +190,9 @@ TEST_F(ConfigDialogTest, TheBoxShowsTheSettingAndOnlyOkStoresIt) {
             break;
         case Finish::CloseButton:
             x.RequestClose(dialog);
+            break;
+        case Finish::Keys:
+            ASSERT_TRUE(RunCommand(std::string("xdotool key --delay 50 ") + c.keys));
             break;
         }
         EXPECT_EQ(saver.WaitForExit(10s), 0);
