@@ -1,5 +1,6 @@
 // Writes the fuzz target's seed modules: small valid songs that reach the
-// loader's, engine's and mixer's main paths, and cut copies of one of them.
+// loader's, engine's and mixer's main paths (every file layout the loader
+// reads among them), and cut copies of some of them.
 // Usage: make_seeds <corpus folder>
 #include <cmath>
 #include <cstdio>
@@ -115,6 +116,38 @@ xmw::Module Flow() {
     return module;
 }
 
+// The basic song as versions 1.02 and 1.03 lay it out.
+xmw::Module OldLayout(std::uint16_t version) {
+    xmw::Module module = Basic();
+    module.version = version;
+    return module;
+}
+
+// Pattern headers longer than 9 bytes and packed data padded past its rows.
+xmw::Module LongPatternHeaders() {
+    xmw::Module module = Basic();
+    module.patterns[0].headerLength = 24;
+    module.patterns[1].padding = 40;
+    module.patterns[1].headerLength = 11;
+    return module;
+}
+
+// An ADPCM sample, and an instrument of more than 16 samples whose key map
+// reaches past slot 16.
+xmw::Module AdpcmAndManySamples() {
+    xmw::Module module = Basic();
+    module.instruments[0].samples[0].adpcm = true;
+    xmw::Instrument many;
+    for (int i = 0; i < 20; ++i) {
+        many.samples.push_back(Wave(i % 2 == 1, static_cast<std::uint8_t>(i % 3)));
+    }
+    for (int note = 0; note < 96; ++note) {
+        many.keyMap[note] = static_cast<std::uint8_t>(note % 24);
+    }
+    module.instruments[3] = many;
+    return module;
+}
+
 void Save(const std::string& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = folder + "/" + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -147,5 +180,13 @@ int main(int argc, char** argv) {
     Save(folder, "seed-cut-in-pattern.xm", Cut(basic, layout.patternHeaders[1] + 12));
     Save(folder, "seed-cut-in-instrument.xm", Cut(basic, layout.instrumentHeaders[1] + 60));
     Save(folder, "seed-cut-in-sample-data.xm", Cut(basic, layout.sampleData[2][1] + 20));
+    Save(folder, "seed-version-102.xm", xmw::WriteXm(OldLayout(0x0102)));
+    const std::vector<std::uint8_t> old = xmw::WriteXm(OldLayout(0x0103), &layout);
+    Save(folder, "seed-version-103.xm", old);
+    Save(folder, "seed-version-103-cut-in-sample-data.xm", Cut(old, layout.sampleData[1][0] + 10));
+    Save(folder, "seed-long-pattern-headers.xm", xmw::WriteXm(LongPatternHeaders()));
+    const std::vector<std::uint8_t> many = xmw::WriteXm(AdpcmAndManySamples(), &layout);
+    Save(folder, "seed-adpcm-many-samples.xm", many);
+    Save(folder, "seed-adpcm-cut.xm", Cut(many, layout.sampleData[0][0] + 20));
     return 0;
 }
