@@ -7,10 +7,6 @@
 #include <array>
 #include <vector>
 
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
-
 using FeedbackVertex = std::array<float, 3>;
 
 struct Feedback {
@@ -22,19 +18,10 @@ struct Feedback {
 template <typename Draw>
 Feedback CaptureFeedback(Draw draw, std::size_t capacity = std::size_t(1) << 21) {
     std::vector<GLfloat> buffer(capacity);
-    // Mesa's software renderer builds a pipeline stage for feedback that it
-    // never frees, not even with the context; what it allocates here is not
-    // ours to free.
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_disable();
-#endif
     glFeedbackBuffer(GLsizei(capacity), GL_3D, buffer.data());
     glRenderMode(GL_FEEDBACK);
     draw();
     const GLint size = glRenderMode(GL_RENDER);
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_enable();
-#endif
     Feedback feedback;
     if (size < 0) {
         feedback.overflowed = true;
