@@ -34,7 +34,7 @@ Rendered Render(const xmw::Module& song, std::int64_t frames) {
     return rendered;
 }
 
-TEST(SongPass, EndsWhereTheSongComesBackToARowStateItPlayed) {
+TEST(SongPass, EndsWhereTheOrderFlowRepeats) {
     struct Case {
         const char* name;
         xmw::Module song;
@@ -62,6 +62,19 @@ TEST(SongPass, EndsWhereTheSongComesBackToARowStateItPlayed) {
         xmw::set_cell(song, 0, 0, 0, 0, 0, 0, kEffectExtended, 0x60);
         xmw::set_cell(song, 0, 2, 0, 0, 0, 0, kEffectExtended, 0x62);
         cases.push_back({"pattern loop played three times", song, 3 * 3 + 1});
+    }
+    {
+        // The loop leaves its row behind: the song wraps into order 0 at row
+        // 2, and the repeat is order 1 entered at row 0 again.
+        xmw::Module song = xmw::make_module(2, 2, 4);
+        xmw::set_cell(song, 1, 2, 0, 0, 0, 0, kEffectExtended, 0x60);
+        xmw::set_cell(song, 1, 3, 0, 0, 0, 0, kEffectExtended, 0x61);
+        cases.push_back({"loop row left behind", song, 4 + 6 + 2});
+    }
+    {
+        xmw::Module song = xmw::make_module(2, 2, 4);
+        xmw::set_cell(song, 1, 1, 1, 0, 0, 0, kEffectPositionJump, 1);  // jumps into itself
+        cases.push_back({"position jump to its own order", song, 4 + 2});
     }
     for (const Case& c : cases) {
         const Rendered rendered = Render(c.song, 0);

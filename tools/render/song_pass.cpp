@@ -18,14 +18,15 @@ int WatchedChannels(const XmPlayer& player) {
 void WatchedTick(XmPlayer* player) {
     SongPass* pass = watchedPass;
     if (!pass || !pass->engineTick) return;
-    const bool rowTick = player->tick == 0;
-    const std::string loopsBefore = rowTick ? LoopState(*player) : std::string();
+    // The first row, and every row tick that takes a new order position.
+    const bool entry = player->tick == 0 && (pass->tickStartFrame == 0 || player->nextOrderPosition >= 0);
+    const std::string countsBefore = entry ? LoopCounts(*player) : std::string();
     pass->engineTick(player);
-    if (rowTick && pass->endFrame < 0) {
-        // The row the tick played is known only afterwards: the engine folds
-        // jump targets into range while taking the next position.
-        const std::string key = RowState(player->orderPosition, player->playedRow, loopsBefore);
-        if (!pass->seenRows.insert(key).second) pass->endFrame = pass->tickStartFrame;
+    if (entry && pass->endFrame < 0) {
+        // The row entered is known only afterwards: the engine folds jump
+        // targets into range while taking the next position.
+        const std::string key = EntryState(player->orderPosition, player->playedRow, countsBefore);
+        if (!pass->seenEntries.insert(key).second) pass->endFrame = pass->tickStartFrame;
     }
     // The mixer gives every tick at least one frame.
     pass->tickStartFrame += player->samplesPerTick < 1 ? 1 : player->samplesPerTick;
@@ -33,25 +34,22 @@ void WatchedTick(XmPlayer* player) {
 
 }  // namespace
 
-std::string LoopState(const XmPlayer& player) {
-    std::string state;
-    for (int i = 0; i < WatchedChannels(player); ++i) {
-        AppendInt(&state, Channels[i].loopRow);
-        AppendInt(&state, Channels[i].loopCount);
-    }
-    return state;
+std::string LoopCounts(const XmPlayer& player) {
+    std::string counts;
+    for (int i = 0; i < WatchedChannels(player); ++i) AppendInt(&counts, Channels[i].loopCount);
+    return counts;
 }
 
-std::string RowState(std::int32_t orderPosition, std::int32_t row, const std::string& loopState) {
+std::string EntryState(std::int32_t orderPosition, std::int32_t row, const std::string& loopCounts) {
     std::string key;
     AppendInt(&key, orderPosition);
     AppendInt(&key, row);
-    key += loopState;
+    key += loopCounts;
     return key;
 }
 
 void WatchSongPass(SongPass* pass, XmPlayer* player) {
-    pass->seenRows.clear();
+    pass->seenEntries.clear();
     pass->tickStartFrame = 0;
     pass->endFrame = -1;
     pass->engineTick = player->tickHandler;
