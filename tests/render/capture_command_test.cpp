@@ -168,7 +168,10 @@ class CaptureCommandTest : public ::testing::Test {
 protected:
     fs::path folder;
     void SetUp() override {
-        char name[] = "/tmp/capture-command-XXXXXX";
+        // In memory where there is such a place: every file is synced to disk.
+        std::string pattern = fs::is_directory("/dev/shm") ? "/dev/shm/capture-command-XXXXXX"
+                                                           : "/tmp/capture-command-XXXXXX";
+        char* name = pattern.data();
         ASSERT_NE(mkdtemp(name), nullptr);
         folder = name;
     }
@@ -233,32 +236,32 @@ TEST_F(CaptureCommandTest, TheSameSpanGivesTheSameFramesVideoAndMusic) {
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"a", "a.mp4", "b", "b.mp4"}));
 }
 
-TEST_F(CaptureCommandTest, LaterStartsShowWhatAStartFromTheBeginningShows) {
-    struct Case {
-        const char* from;
-        const char* laterFrom;
-        const char* to;
+TEST_F(CaptureCommandTest, LaterStartsShowWhatACaptureFromTheStartShows) {
+    // At 5 fps a beat is 3 frames (0.6 s) and a scene 9.6 s: the whole loop
+    // in as few frames as can be.
+    const std::vector<std::string> tiny = {"--fps", "5", "--size", "160x120"};
+    ASSERT_EQ(Run(With(tiny, {"--to", "108.2", "--frames", At("whole")})).status, 0);
+    const struct {
+        int frame;
         const char* what;
+    } cases[] = {
+        {12, "slow domes"},
+        {74, "domes and the image ripple flashing on the beat"},
+        {170, "the ripple fading beat by beat"},
+        {206, "letters of the first fact lines"},
+        {275, "sphere chains"},
+        {350, "the mesh gliding into its first shape"},
+        {495, "the knot"},
+        {540, "glow spheres in the box"},
     };
-    // At 10 fps a beat is 5 frames and a scene 8 s: fact lines from 32 s,
-    // the deformed mesh from 56 s.
-    const Case cases[] = {
-        {"0", "2.4", "2.5", "the start"},
-        {"31", "33.4", "33.5", "letters of the first fact lines"},
-        {"55.5", "57.4", "57.5", "the mesh gliding into its first shape"},
-    };
-    for (const Case& c : cases) {
-        ASSERT_EQ(Run(With(kSmall, {"--from", c.from, "--to", c.to, "--frames", At("long")})).status, 0) << c.what;
-        ASSERT_EQ(Run(With(kSmall, {"--from", c.laterFrom, "--to", c.to, "--frames", At("short")})).status, 0)
+    for (const auto& c : cases) {
+        const std::string from = std::to_string(c.frame / 5.0);
+        const std::string to = std::to_string((c.frame + 1) / 5.0);
+        ASSERT_EQ(Run(With(tiny, {"--from", from, "--to", to, "--frames", At("later")})).status, 0) << c.what;
+        ASSERT_EQ(Names(At("later")).size(), 2u) << c.what;  // one frame and the music
+        EXPECT_TRUE(ReadBytes(At("whole") + "/" + FrameName(c.frame)) == ReadBytes(At("later") + "/" + FrameName(0)))
             << c.what;
-        const std::vector<std::string> longFrames = Names(At("long"));
-        const std::vector<std::string> shortFrames = Names(At("short"));
-        ASSERT_GE(longFrames.size(), 3u);
-        ASSERT_EQ(shortFrames.size(), 2u);  // one frame and the music
-        const std::string last = longFrames[longFrames.size() - 2];
-        EXPECT_EQ(ReadBytes(At("long") + "/" + last), ReadBytes(At("short") + "/" + FrameName(0))) << c.what;
-        fs::remove_all(At("long"));
-        fs::remove_all(At("short"));
+        fs::remove_all(At("later"));
     }
 }
 
@@ -290,6 +293,16 @@ TEST_F(CaptureCommandTest, FailuresSayWhyOnOneLineAndLeaveNothing) {
         EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     }
     EXPECT_EQ(Names(folder), std::vector<std::string>{"file"});
+}
+
+TEST_F(CaptureCommandTest, VideoToStandardOutputIsStreamed) {
+    const std::string command = std::string(SPARSE_RENDER_PATH) + " --fps 10 --size 160x120 --to 1 --video - >'" +
+                                At("piped.mp4") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const DecodedVideo video = DecodeVideo(At("piped.mp4"));
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.pictures.size(), std::size_t(kTestFps));
+    EXPECT_EQ(video.musicCodec, AV_CODEC_ID_AAC);
 }
 
 TEST_F(CaptureCommandTest, AnInterruptedCaptureLeavesNothing) {

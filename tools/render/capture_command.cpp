@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "intro/beat_clock.h"
 #include "intro/intro.h"
 #include "intro/viewport.h"
 #include "music/audio_out.h"
@@ -179,16 +180,24 @@ bool StartIntro(int width, int height, IntroSession* session, std::string* error
 }
 
 // Frames before the span are stepped without drawing, so the span shows what
-// a capture from the start shows at those times.
+// a capture from the start shows at those times. A frame draws on the GL
+// state that earlier frames left, so one frame of every scene and the frame
+// just before the span are drawn (and not kept) all the same.
 bool DrawSpan(const CaptureSpan& span, const CaptureContext& gl, CaptureOutputs* outputs, std::string* error) {
     std::vector<std::uint8_t> rgba(std::size_t(gl.width) * gl.height * kRgbaBytes);
     ProgressBar bar = MakeProgressBar();
     const std::int64_t total = span.endFrame - span.firstFrame;
+    int sceneDrawn = -1;
     for (std::int64_t frame = 0; frame < span.endFrame; ++frame) {
         if (interrupted) break;
         counterTime = CaptureFrameTime(frame, span.fps);
         if (frame < span.firstFrame) {
-            IntroFrameWithoutDrawing();
+            if (frame + 1 == span.firstFrame || beatClock.sceneNumber != sceneDrawn) {
+                sceneDrawn = beatClock.sceneNumber;
+                IntroFrame();
+            } else {
+                IntroFrameWithoutDrawing();
+            }
             continue;
         }
         IntroFrame();

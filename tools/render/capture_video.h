@@ -1,7 +1,7 @@
 // An MP4 file of H.264 pictures (yuv420p, a fixed frame rate) and the music
 // as AAC, through FFmpeg's libraries. The whole music is handed over first;
-// the muxer holds its packets (a few megabytes for an hour) and interleaves
-// them with the pictures as these come.
+// the muxer holds its packets (1.4 MB a minute) and interleaves them with the
+// pictures as these come.
 #pragma once
 
 #include <cstdint>
