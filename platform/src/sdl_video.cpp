@@ -104,9 +104,12 @@ bool OnVideoThread() {
 // Leak checks of builds with sanitizers: the system GL driver and D-Bus
 // library, reached through SDL, keep allocations they never free; they are not
 // this program's to fix. Mesa's software driver loses the draw context of its
-// feedback mode (used by tests) with every GL context.
+// feedback mode (used by tests) with every GL context. Fontconfig and GLib
+// (under GTK, for dialogs) keep their process-wide caches and type data.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libSDL2-2.0.so\n"
            "leak:libdbus-1.so\n"
-           "leak:swrast_dri.so\n";
+           "leak:swrast_dri.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libglib-2.0.so\n";
 }

@@ -16,6 +16,11 @@
 #include "saver_process.h"
 #include "x_display.h"
 
+// Leak checks of sanitizer builds: the test asks fontconfig for the dialog
+// font, and fontconfig keeps its caches to the end. Weak, so that the
+// platform's own list wins wherever it is linked in.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 using namespace std::chrono_literals;
