@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <limits>
 
 #include "cameras.h"
 #include "effects.h"
@@ -22,14 +23,14 @@ constexpr float kLargestCoordinate = 1.0f;     // s and t are clamped from above
 
 // One coordinate: the even grid plus a wobble of amplitude 1 / damping.
 // A damping of 0 (the frame of a beat, when the damping follows the time
-// since the beat) or one so small that the wobble overflows would give an
-// infinite or not-a-number coordinate; the coordinate stays on the even grid
-// then.
+// since the beat) or one so small that the wobble leaves the float range
+// would give an infinite or not-a-number coordinate; the coordinate stays on
+// the even grid then.
 float RippleCoordinate(int index, double wave, float damping) {
     const float even = float(index) * kCellFraction;
-    float coordinate = float(double(even) + wave / double(damping));
-    if (!std::isfinite(coordinate)) coordinate = even;
-    return coordinate > kLargestCoordinate ? kLargestCoordinate : coordinate;
+    const double coordinate = double(even) + wave / double(damping);
+    if (!(std::fabs(coordinate) <= double(std::numeric_limits<float>::max()))) return even;
+    return coordinate > double(kLargestCoordinate) ? kLargestCoordinate : float(coordinate);
 }
 
 void AppendCorner(RippleGridArrays* arrays, float x, float y, RippleTexCoordPair coordinate) {
