@@ -23,7 +23,8 @@ constexpr std::uint32_t kDefaultDialogStyle = kPopup | kBorder | kSystemMenu;
 constexpr std::uint16_t kButtonClass = 0x0080;
 constexpr std::uint16_t kStaticClass = 0x0082;
 
-constexpr std::uint16_t kEnglishUnitedStates = 0x0409;  // when the script names no language
+constexpr std::uint16_t kEnglishUnitedStates = 0x0409;
+constexpr std::uint8_t kDefaultCharSet = 1;  // DEFAULT_CHARSET, when FONT names none  // when the script names no language
 constexpr int kMaxMacroDepth = 32;
 
 struct ControlKeyword {
@@ -579,6 +580,7 @@ private:
         }
         dialog->hasFont = true;
         dialog->pointSize = static_cast<std::uint16_t>(points);
+        dialog->charSet = kDefaultCharSet;
         std::uint32_t value = 0;
         if (in_.TakeSymbol(',')) {
             if (!in_.Number(&value)) {
