@@ -12,6 +12,7 @@
 #include "platform/src/dialog_font.h"
 #include "platform/src/dialog_template.h"
 #include "platform/src/dialog_units.h"
+#include "platform/src/dib_image.h"
 
 namespace {
 
@@ -148,6 +149,47 @@ TEST(ConfigDialogResources, String1DescribesTheSaverAndTheModuleIsThere) {
     ASSERT_NE(module.data, nullptr);
     ASSERT_GE(module.size, 17u);
     EXPECT_EQ(std::memcmp(module.data, "Extended Module: ", 17), 0);
+}
+
+// Every shortened copy is refused without reading past its end.
+TEST(ConfigDialogResources, CutTemplatesAndPicturesAreRefused) {
+    const ResourceView dialog = FindModuleResource(MAKEINTRESOURCEA(kConfigDialogId), RT_DIALOG);
+    const ResourceView bitmap = FindModuleResource(MAKEINTRESOURCEA(108), RT_BITMAP);
+    const ResourceView icon = FindModuleResource(MAKEINTRESOURCEA(2), RT_ICON);
+    ASSERT_NE(dialog.data, nullptr);
+    ASSERT_NE(bitmap.data, nullptr);
+    ASSERT_NE(icon.data, nullptr);
+    std::string reason;
+    for (DWORD size = 0; size < dialog.size; ++size) {
+        const std::vector<BYTE> copy(dialog.data, dialog.data + size);
+        DialogTemplate parsed;
+        EXPECT_FALSE(ParseDialogTemplate(copy.data(), copy.size(), &parsed, &reason)) << size;
+    }
+    for (DWORD size : {0u, 39u, 40u, 1063u, bitmap.size - 1}) {
+        const std::vector<BYTE> copy(bitmap.data, bitmap.data + size);
+        RgbaImage image;
+        EXPECT_FALSE(DecodeDib(copy.data(), copy.size(), &image, &reason)) << size;
+    }
+    for (DWORD size = 0; size < icon.size; ++size) {
+        const std::vector<BYTE> copy(icon.data, icon.data + size);
+        RgbaImage image;
+        EXPECT_FALSE(DecodeIconImage(copy.data(), copy.size(), &image, &reason)) << size;
+    }
+}
+
+TEST(ConfigDialogResources, PicturesDecodeToTheirSizeWithTheIconsMaskTransparent) {
+    const ResourceView bitmap = FindModuleResource(MAKEINTRESOURCEA(108), RT_BITMAP);
+    RgbaImage image;
+    std::string reason;
+    ASSERT_TRUE(DecodeDib(bitmap.data, bitmap.size, &image, &reason)) << reason;
+    EXPECT_EQ(image.width, 256);
+    EXPECT_EQ(image.height, 100);
+    const ResourceView icon = FindModuleResource(MAKEINTRESOURCEA(1), RT_ICON);
+    ASSERT_TRUE(DecodeIconImage(icon.data, icon.size, &image, &reason)) << reason;
+    EXPECT_EQ(image.width, 32);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.pixels[3], 0);                                 // a corner shows through
+    EXPECT_EQ(image.pixels[(16 * 32 + 16) * 4 + 3], 255);          // the middle of the ball does not
 }
 
 TEST(DialogUnits, ConvertThroughTheFontsBaseUnits) {
