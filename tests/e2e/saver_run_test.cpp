@@ -17,18 +17,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kPlaceholderGrey = 178;  // 0.7 of full scale
-constexpr int kGreyTolerance = 2;
+// Every frame of the intro starts on light grey and adds light to it; only
+// the start-up frame and the bars beside the picture are black.
+constexpr int kPictureBrightness = 150;  // sum of the three channels, at least
 constexpr int kMouseThreshold = 50;   // pixels, the default
 
-bool IsPlaceholderGrey(const int rgb[3]) {
-    for (int channel = 0; channel < 3; ++channel) {
-        if (std::abs(rgb[channel] - kPlaceholderGrey) > kGreyTolerance) {
-            return false;
-        }
-    }
-    return true;
-}
+bool IsIntroPicture(const int rgb[3]) { return rgb[0] + rgb[1] + rgb[2] >= kPictureBrightness; }
 
 class SaverRunTest : public ::testing::Test {
 protected:
@@ -56,10 +50,10 @@ protected:
     }
 
     // The saver's first frames may take a moment on a software renderer.
-    bool BecomesGrey(XWindowId window, int px, int py) {
+    bool ShowsTheIntro(XWindowId window, int px, int py) {
         int rgb[3] = {0, 0, 0};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            if (x.Pixel(window, px, py, rgb) && IsPlaceholderGrey(rgb)) {
+            if (x.Pixel(window, px, py, rgb) && IsIntroPicture(rgb)) {
                 return true;
             }
             std::this_thread::sleep_for(50ms);
@@ -113,7 +107,7 @@ TEST_F(SaverRunTest, KeyPressEndsTheFullScreenSaverWithCodeZero) {
     ASSERT_TRUE(x.Geometry(window, &geometry));
     EXPECT_EQ(geometry.width, x.ScreenWidth());
     EXPECT_EQ(geometry.height, x.ScreenHeight());
-    EXPECT_TRUE(BecomesGrey(x.Root(), centreX, centreY));
+    EXPECT_TRUE(ShowsTheIntro(x.Root(), centreX, centreY));
 
     ASSERT_TRUE(RunCommand("xdotool key a"));
     EXPECT_EQ(saver.WaitForExit(5s), 0);
@@ -175,7 +169,7 @@ TEST_F(SaverRunTest, PreviewDrawsIntoAChildOfTheGivenWindowAndEndsWithIt) {
     EXPECT_EQ(geometry.y, 0);
     EXPECT_EQ(geometry.width, 200);
     EXPECT_EQ(geometry.height, 150);
-    EXPECT_TRUE(BecomesGrey(children[0], 100, 75));
+    EXPECT_TRUE(ShowsTheIntro(children[0], 100, 75));
 
     // Input does not end a preview.
     MovePointer(kMouseThreshold * 2, 0);
@@ -200,19 +194,19 @@ TEST(SaverOnAWideScreen, ThePictureKeepsItsShapeBetweenBlackBars) {
     struct Spot {
         int x;
         int y;
-        bool grey;
+        bool picture;
     };
     for (Spot spot : {Spot{640, 360, true}, Spot{161, 10, true}, Spot{1118, 710, true}, Spot{10, 360, false},
                       Spot{158, 360, false}, Spot{1122, 10, false}, Spot{1270, 710, false}}) {
         int rgb[3] = {-1, -1, -1};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            if (wide.Pixel(wide.Root(), spot.x, spot.y, rgb) && IsPlaceholderGrey(rgb) == spot.grey) {
+            if (wide.Pixel(wide.Root(), spot.x, spot.y, rgb) && IsIntroPicture(rgb) == spot.picture) {
                 break;
             }
             std::this_thread::sleep_for(50ms);
         }
-        EXPECT_EQ(IsPlaceholderGrey(rgb), spot.grey) << spot.x << "," << spot.y;
-        if (!spot.grey) {
+        EXPECT_EQ(IsIntroPicture(rgb), spot.picture) << spot.x << "," << spot.y;
+        if (!spot.picture) {
             EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0) << spot.x << "," << spot.y;
         }
     }

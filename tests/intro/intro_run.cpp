@@ -1,10 +1,13 @@
 #include "intro_run.h"
 
+#include <cstdlib>
+
 #include <windows.h>
 #include <mmsystem.h>
 
 #include "intro/beat_clock.h"
 #include "intro/intro.h"
+#include "intro/noise.h"
 #include "music/audio_out.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"
@@ -14,6 +17,8 @@ SaverSettings silentSettings;
 }
 
 void IntroRunTest::SetUp() {
+    // The same letters on every machine, whatever fonts it has.
+    setenv("SPARSE_SAVER_FONT", "embedded", 1);
     GlTest::SetUp();
     saverWindow = window;
     silentSettings.sound = 0;
@@ -34,6 +39,9 @@ void IntroRunTest::StartIntro() {
     clockOffset = 0.0f;
     counterTime = 0.0f;
     counterTimeFromCaller = true;
+    // The textures continue the tables' random sequence: rebuilt, they come
+    // out the same whatever ran before in this process.
+    BuildNoiseTables();
     IntroStartup();
     started = true;
 }
