@@ -5,8 +5,7 @@
 #include <windows.h>
 #include <GL/gl.h>
 
-#include <cstdlib>
-
+#include "headless_gl.h"
 #include "intro/intro.h"
 #include "intro/noise.h"
 #include "shell/saver_window.h"
@@ -14,45 +13,9 @@
 
 namespace {
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-struct HeadlessContext {
-    HWND window = nullptr;
-    HGLRC context = nullptr;
-
-    bool Open() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WNDCLASSA windowClass = {};
-        windowClass.style = CS_OWNDC;
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "StartupBench";
-        RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, "StartupBench", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                                 nullptr);
-        if (window == nullptr) return false;
-        HDC dc = GetDC(window);
-        PIXELFORMATDESCRIPTOR request = {};
-        request.nSize = sizeof request;
-        request.nVersion = 1;
-        request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-        request.iPixelType = PFD_TYPE_RGBA;
-        if (!SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request)) return false;
-        context = wglCreateContext(dc);
-        return context != nullptr && wglMakeCurrent(dc, context);
-    }
-
-    ~HeadlessContext() {
-        wglMakeCurrent(nullptr, nullptr);
-        if (context != nullptr) wglDeleteContext(context);
-        if (window != nullptr) DestroyWindow(window);
-    }
-};
-
 void IntroStartupSilent(benchmark::State& state) {
-    HeadlessContext gl;
-    if (!gl.Open()) {
+    HeadlessGl gl;
+    if (!gl.Open(640, 480)) {
         state.SkipWithError("no GL context");
         return;
     }

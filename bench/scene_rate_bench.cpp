@@ -1,0 +1,79 @@
+// Frames per second of every scene of the intro, drawn as the saver draws
+// them (IntroFrame, then PresentFrame) on a hidden 640 x 480 window. Each
+// scene is reached by stepping the intro's clock at 60 frames per second,
+// then a few hundred of its frames are drawn and timed one by one; the
+// counters give the median and the worst frame of the scene.
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "headless_gl.h"
+#include "intro/beat_clock.h"
+#include "intro/intro.h"
+#include "intro/noise.h"
+#include "intro/viewport.h"
+#include "music/audio_out.h"
+#include "shell/saver_window.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kFps = 60;             // the clock the frames are stepped and drawn on
+constexpr int kFramesPerBeat = 29;   // at 60 fps each beat waits for its 29th frame
+constexpr int kFramesPerScene = 16 * kFramesPerBeat;
+constexpr int kTimedFrames = 300;    // fewer than a scene's 464, so all are of one scene
+constexpr int kLeadIn = 40;          // frames into the scene before timing starts
+
+void SceneRate(benchmark::State& state) {
+    const int scene = int(state.range(0));
+    HeadlessGl gl;
+    if (!gl.Open(kWidth, kHeight)) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    SaverSettings settings{};
+    settings.sound = 0;
+    saverSettings = &settings;
+    saverWindow = gl.window;
+    ViewportSize = {kWidth, kHeight};
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        beatClock = BeatClock{};
+        clockOffset = 0.0f;
+        counterTimeFromCaller = true;
+        BuildNoiseTables();
+        IntroStartup();
+        int frame = 0;
+        for (; frame < scene * kFramesPerScene + kLeadIn; ++frame) {
+            counterTime = float(frame) / kFps;
+            IntroFrameWithoutDrawing();
+        }
+        seconds.clear();
+        for (int timed = 0; timed < kTimedFrames; ++timed, ++frame) {
+            counterTime = float(frame) / kFps;
+            const auto start = std::chrono::steady_clock::now();
+            IntroFrame();
+            PresentFrame();
+            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (beatClock.sceneNumber != scene) state.SkipWithError("left the scene while timing");
+        IntroShutdown();
+        counterTimeFromCaller = false;
+        musicPlaying = true;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["median_fps"] = 1.0 / seconds[seconds.size() / 2];
+    state.counters["worst_fps"] = 1.0 / seconds.back();
+    saverWindow = nullptr;
+    saverSettings = nullptr;
+}
+BENCHMARK(SceneRate)->DenseRange(0, kSceneCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
