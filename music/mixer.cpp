@@ -82,17 +82,18 @@ float Interpolate(const std::int16_t* data, std::uint64_t position) {
     return first + (second - first) * Weight(position);
 }
 
-// `delta` is the per-frame move of the reading position, taken modulo 2^64
-// so that a backward run adds its negation.
-void MixRamp(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames,
-             float* out, Gains& gains) {
+// Frames mixed with gains of their own, one left and one right a frame, laid
+// out as the output frames are.
+constexpr int kGainedChunk = 64;
+
+void MixGainedTail(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames, float* out,
+                   const float* gains) {
     for (int i = 0; i < frames; ++i) {
         const float value = Interpolate(data, position);
-        out[0] += value * gains.left;
-        out[1] += value * gains.right;
+        out[0] += value * gains[0];
+        out[1] += value * gains[1];
         out += 2;
-        gains.left += gains.stepLeft;
-        gains.right += gains.stepRight;
+        gains += 2;
         position += delta;
     }
 }
@@ -150,6 +151,49 @@ void MixSteady(const std::int16_t* data, std::uint64_t position, std::uint64_t d
     }
 }
 
+#if defined(__SSE2__)
+void MixGained(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames, float* out,
+               const float* gains) {
+    if (frames >= 4) {
+        const std::uint64_t delta2 = delta * 2;
+        const std::uint64_t delta3 = delta * 3;
+        const std::uint64_t delta4 = delta * 4;
+        __m128i fractions = _mm_set_epi32(int(std::uint32_t(position + delta3)),
+                                          int(std::uint32_t(position + delta2)),
+                                          int(std::uint32_t(position + delta)), int(std::uint32_t(position)));
+        const __m128i fractionStep = _mm_set1_epi32(int(std::uint32_t(delta4)));
+        const __m128 weightScale = _mm_set1_ps(kWeightScale);
+        for (; frames >= 4; frames -= 4) {
+            const __m128i a = _mm_cvtsi32_si128(LoadPair(data, position));
+            const __m128i b = _mm_cvtsi32_si128(LoadPair(data, position + delta));
+            const __m128i c = _mm_cvtsi32_si128(LoadPair(data, position + delta2));
+            const __m128i d = _mm_cvtsi32_si128(LoadPair(data, position + delta3));
+            position += delta4;
+            const __m128i packed = _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+            const __m128 low = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+            const __m128 high = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(packed, packed), 16));
+            const __m128 first = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 second = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 weight = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 1)), weightScale);
+            fractions = _mm_add_epi32(fractions, fractionStep);
+            const __m128 value = _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(second, first), weight));
+            const __m128 frames01 = _mm_mul_ps(_mm_unpacklo_ps(value, value), _mm_loadu_ps(gains));
+            const __m128 frames23 = _mm_mul_ps(_mm_unpackhi_ps(value, value), _mm_loadu_ps(gains + 4));
+            _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), frames01));
+            _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), frames23));
+            out += 8;
+            gains += 8;
+        }
+    }
+    MixGainedTail(data, position, delta, frames, out, gains);
+}
+#else
+void MixGained(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames, float* out,
+               const float* gains) {
+    MixGainedTail(data, position, delta, frames, out, gains);
+}
+#endif
+
 #if defined(SPARSE_MIXER_AVX2)
 // Loads four frame pairs and advances the position by four frames.
 __attribute__((target("avx2,bmi2"), always_inline)) inline __m128i LoadFourPairs(const std::int16_t* data,
@@ -166,42 +210,97 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline __m128i LoadFourPairs
     return pairs;
 }
 
-// The same arithmetic as MixSteady, eight frames at a time. No fused
-// multiply-add is enabled here, so the results are bit-identical.
-__attribute__((target("avx2,bmi2"))) void MixSteadyAvx2(const std::int16_t* data, std::uint64_t position,
-                                                        std::uint64_t delta, int frames, float* out,
-                                                        const Gains& gains) {
-    if (frames >= 8) {
-        const __m256 weightScale = _mm256_set1_ps(kWeightScale);
-        const __m256 factors = _mm256_setr_ps(gains.left, gains.right, gains.left, gains.right, gains.left,
-                                              gains.right, gains.left, gains.right);
-        // The in-lane shuffles leave frames in the order a b e f | c d g h;
-        // the weights are laid out the same way.
-        auto fraction = [&](int frame) { return int(std::uint32_t(position + frame * delta)); };
-        __m256i fractions = _mm256_setr_epi32(fraction(0), fraction(1), fraction(4), fraction(5), fraction(2),
-                                              fraction(3), fraction(6), fraction(7));
-        const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(delta * 8)));
-        for (; frames >= 8; frames -= 8) {
+// Mixes eight frames at a time while at least eight are left, with the
+// arithmetic of MixSteady and MixGained, so the results are bit-identical (no
+// fused multiply-add is enabled here). The gains are `factors` for every
+// frame, or, when `gains` is set, read from there and advanced. The in-lane
+// shuffles leave frames in the order a b e f | c d g h; the weights, offsets
+// and interpolated values are laid out the same way.
+__attribute__((target("avx2,bmi2"), always_inline)) inline void MixEightsAvx2(const std::int16_t* data,
+                                                                             std::uint64_t& position,
+                                                                             std::uint64_t delta, int& frames,
+                                                                             float*& out, __m256 factors,
+                                                                             const float*& gains) {
+    if (frames < 8) return;
+    const __m256 weightScale = _mm256_set1_ps(kWeightScale);
+    const std::uint64_t start = position;
+    const int laneFrames[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    alignas(32) std::int32_t laneFractions[8];
+    alignas(32) std::int32_t laneWhole[8];
+    for (int lane = 0; lane < 8; ++lane) {
+        const std::uint64_t travel = std::uint64_t(laneFrames[lane]) * delta;
+        laneFractions[lane] = std::int32_t(std::uint32_t(start + travel));
+        laneWhole[lane] = std::int32_t(travel >> kFractionBits);
+    }
+    __m256i fractions = _mm256_load_si256(reinterpret_cast<const __m256i*>(laneFractions));
+    const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(delta * 8)));
+    // Below one frame a step, the eight frames read from nine neighbouring
+    // sample frames: two loads and two permutes replace sixteen loads.
+    const bool belowOneFrame = delta < (std::uint64_t(1) << kFractionBits);
+    const __m256i wholeSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(laneWhole));
+    const __m256i signBit = _mm256_set1_epi32(std::int32_t(0x80000000u));
+    for (; frames >= 8; frames -= 8) {
+        __m256 first;
+        __m256 second;
+        if (belowOneFrame) {
+            const std::int16_t* base = data + std::uint32_t(position >> kFractionBits);
+            const __m256 here = _mm256_cvtepi32_ps(
+                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base))));
+            const __m256 next = _mm256_cvtepi32_ps(
+                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 1))));
+            // A frame whose fraction is below frame 0's has carried one more
+            // whole frame than the lane's whole steps say.
+            const __m256i firstFraction = _mm256_broadcastd_epi32(_mm256_castsi256_si128(fractions));
+            const __m256i carried =
+                _mm256_cmpgt_epi32(_mm256_xor_si256(firstFraction, signBit), _mm256_xor_si256(fractions, signBit));
+            const __m256i offsets = _mm256_sub_epi32(wholeSteps, carried);
+            first = _mm256_permutevar8x32_ps(here, offsets);
+            second = _mm256_permutevar8x32_ps(next, offsets);
+            position += 8 * delta;
+        } else {
             const __m128i lowPairs = LoadFourPairs(data, position, delta);
             const __m128i highPairs = LoadFourPairs(data, position, delta);
             const __m256 low = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(lowPairs));
             const __m256 high = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(highPairs));
-            const __m256 first = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m256 second = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-            const __m256 weight = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fractions, 1)), weightScale);
-            fractions = _mm256_add_epi32(fractions, fractionStep);
-            const __m256 value = _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), weight));
-            const __m256 frames0123 = _mm256_mul_ps(_mm256_unpacklo_ps(value, value), factors);
-            const __m256 frames4567 = _mm256_mul_ps(_mm256_unpackhi_ps(value, value), factors);
-            _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), frames0123));
-            _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), frames4567));
-            out += 16;
+            first = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+            second = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
         }
-        // The rest of the program is SSE code: leaving the upper halves of
-        // the registers dirty would slow every later SSE instruction down.
-        _mm256_zeroupper();
+        const __m256 weight = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fractions, 1)), weightScale);
+        fractions = _mm256_add_epi32(fractions, fractionStep);
+        const __m256 value = _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), weight));
+        __m256 factors0123 = factors;
+        __m256 factors4567 = factors;
+        if (gains) {
+            factors0123 = _mm256_loadu_ps(gains);
+            factors4567 = _mm256_loadu_ps(gains + 8);
+            gains += 16;
+        }
+        const __m256 frames0123 = _mm256_mul_ps(_mm256_unpacklo_ps(value, value), factors0123);
+        const __m256 frames4567 = _mm256_mul_ps(_mm256_unpackhi_ps(value, value), factors4567);
+        _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), frames0123));
+        _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), frames4567));
+        out += 16;
     }
+    // The rest of the program is SSE code: leaving the upper halves of the
+    // registers dirty would slow every later SSE instruction down.
+    _mm256_zeroupper();
+}
+
+__attribute__((target("avx2,bmi2"))) void MixSteadyAvx2(const std::int16_t* data, std::uint64_t position,
+                                                        std::uint64_t delta, int frames, float* out,
+                                                        const Gains& gains) {
+    const __m256 factors = _mm256_setr_ps(gains.left, gains.right, gains.left, gains.right, gains.left, gains.right,
+                                          gains.left, gains.right);
+    const float* noGains = nullptr;
+    MixEightsAvx2(data, position, delta, frames, out, factors, noGains);
     MixSteady(data, position, delta, frames, out, gains);
+}
+
+__attribute__((target("avx2,bmi2"))) void MixGainedAvx2(const std::int16_t* data, std::uint64_t position,
+                                                        std::uint64_t delta, int frames, float* out,
+                                                        const float* gains) {
+    MixEightsAvx2(data, position, delta, frames, out, _mm256_setzero_ps(), gains);
+    MixGained(data, position, delta, frames, out, gains);
 }
 
 const bool haveAvx2 = [] {
@@ -209,6 +308,60 @@ const bool haveAvx2 = [] {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
 }();
 #endif
+
+void MixGainedRun(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames, float* out,
+                  const float* gains) {
+#if defined(SPARSE_MIXER_AVX2)
+    if (haveAvx2) {
+        MixGainedAvx2(data, position, delta, frames, out, gains);
+        return;
+    }
+#endif
+    MixGained(data, position, delta, frames, out, gains);
+}
+
+// The first frames of the ramps that run when MixVoices starts, worked out
+// for all voices at once (see PrepareRamps): gains for `frames` frames and
+// the gains after them.
+constexpr int kPreparedRampFrames = 256;
+struct PreparedRamp {
+    int frames;
+    alignas(32) float gains[2 * (kPreparedRampFrames + 1)];
+};
+PreparedRamp preparedRamps[kMixedVoices];
+
+// A gain ramp: each frame's gains are the running sums of the steps, added
+// one frame at a time in single precision; the frames are then mixed with
+// those gains in vector code. A prepared start, when there is one, is used
+// up first.
+// `delta` is the per-frame move of the reading position, taken modulo 2^64
+// so that a backward run adds its negation.
+void MixRamp(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames, float* out,
+             Gains& gains, const PreparedRamp* prepared) {
+    if (prepared) {
+        const int count = frames < prepared->frames ? frames : prepared->frames;
+        MixGainedRun(data, position, delta, count, out, prepared->gains);
+        gains.left = prepared->gains[2 * count];
+        gains.right = prepared->gains[2 * count + 1];
+        position += std::uint64_t(count) * delta;
+        out += 2 * count;
+        frames -= count;
+    }
+    alignas(32) float perFrame[2 * kGainedChunk];
+    while (frames > 0) {
+        const int count = frames < kGainedChunk ? frames : kGainedChunk;
+        for (int i = 0; i < count; ++i) {
+            perFrame[2 * i] = gains.left;
+            perFrame[2 * i + 1] = gains.right;
+            gains.left += gains.stepLeft;
+            gains.right += gains.stepRight;
+        }
+        MixGainedRun(data, position, delta, count, out, perFrame);
+        position += std::uint64_t(count) * delta;
+        out += 2 * count;
+        frames -= count;
+    }
+}
 
 void MixSteadyRun(const std::int16_t* data, std::uint64_t position, std::uint64_t delta, int frames, float* out,
                   const Gains& gains) {
@@ -338,7 +491,8 @@ bool HandleBoundary(XmVoice& voice, const LoopBounds& bounds, bool passedEnd, Fi
     return false;
 }
 
-void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float rampReciprocal) {
+void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float rampReciprocal,
+              const PreparedRamp* prepared) {
     const XmSample* sample = voice.sample;
     if (!sample) return;
     if (!sample->data) {
@@ -408,7 +562,8 @@ void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float 
                 inside = int(start / (0 - delta) + 1);
             }
             if (ramping) {
-                MixRamp(data, start, delta, inside, out, gains);
+                MixRamp(data, start, delta, inside, out, gains, prepared);
+                prepared = nullptr;  // only the call's first ramp frames were prepared
                 MixHeld(data[0], frames - inside, true, out + 2 * inside, gains);
                 FinishRampSegment(voice, gains, frames);
             } else if (voice.leftGain != 0 || voice.rightGain != 0) {
@@ -427,6 +582,71 @@ void MixVoice(XmVoice& voice, float* out, int frameCount, int rampLength, float 
     voice.positionFraction = std::uint32_t(std::uint64_t(position));
 }
 
+// The running sums of a ramp's steps form a chain of dependent additions that
+// would make every ramping voice wait on each one in turn; here the chains of
+// four voices run side by side in one vector, with the same additions, so
+// the sums are bit for bit those MixRamp would make. The ramps are set up
+// here as MixVoice would set them up on its first step.
+void PrepareRamps(int frameCount, int rampLength, float rampReciprocal, bool* hasPreparedRamp) {
+    int ramping[kMixedVoices];
+    int count = 0;
+    for (int i = 0; i < kMixedVoices; ++i) {
+        hasPreparedRamp[i] = false;
+        XmVoice& voice = VoicePool[i];
+        if (!voice.sample || !voice.sample->data) continue;
+        if (voice.rampRemaining < 0) voice.rampRemaining = 0;
+        SetUpRamp(voice, rampLength, rampReciprocal);
+        if (voice.rampRemaining == 0) continue;
+        ramping[count++] = i;
+        hasPreparedRamp[i] = true;
+        int frames = voice.rampRemaining < frameCount ? voice.rampRemaining : frameCount;
+        preparedRamps[i].frames = frames < kPreparedRampFrames ? frames : kPreparedRampFrames;
+    }
+    for (int first = 0; first < count; first += 4) {
+        const int group = count - first < 4 ? count - first : 4;
+        float sums[8] = {};
+        float steps[8] = {};
+        int frames = 0;
+        for (int k = 0; k < group; ++k) {
+            const XmVoice& voice = VoicePool[ramping[first + k]];
+            const Gains gains = GainsOf(voice, true);
+            sums[2 * k] = gains.left;
+            sums[2 * k + 1] = gains.right;
+            steps[2 * k] = gains.stepLeft;
+            steps[2 * k + 1] = gains.stepRight;
+            const int prepared = preparedRamps[ramping[first + k]].frames;
+            frames = prepared > frames ? prepared : frames;
+        }
+        float* targets[4];
+        for (int k = 0; k < 4; ++k) targets[k] = preparedRamps[ramping[first + (k < group ? k : 0)]].gains;
+#if defined(__SSE2__)
+        __m128 low = _mm_loadu_ps(sums);
+        __m128 high = _mm_loadu_ps(sums + 4);
+        const __m128 lowSteps = _mm_loadu_ps(steps);
+        const __m128 highSteps = _mm_loadu_ps(steps + 4);
+        // Voices past the group's end write into the first voice's gains
+        // before its own, later store of the same frame.
+        for (int f = 0; f <= frames; ++f) {
+            _mm_storeh_pi(reinterpret_cast<__m64*>(targets[3] + 2 * f), high);
+            _mm_storel_pi(reinterpret_cast<__m64*>(targets[2] + 2 * f), high);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(targets[1] + 2 * f), low);
+            _mm_storel_pi(reinterpret_cast<__m64*>(targets[0] + 2 * f), low);
+            low = _mm_add_ps(low, lowSteps);
+            high = _mm_add_ps(high, highSteps);
+        }
+#else
+        for (int f = 0; f <= frames; ++f) {
+            for (int k = 3; k >= 0; --k) {
+                targets[k][2 * f] = sums[2 * k];
+                targets[k][2 * f + 1] = sums[2 * k + 1];
+                sums[2 * k] += steps[2 * k];
+                sums[2 * k + 1] += steps[2 * k + 1];
+            }
+        }
+#endif
+    }
+}
+
 }  // namespace
 
 void MixVoices(float* destination, int frameCount) {
@@ -437,8 +657,11 @@ void MixVoices(float* destination, int frameCount) {
         rampLength = 1;
         rampReciprocal = 1.0f;
     }
+    bool hasPreparedRamp[kMixedVoices];
+    PrepareRamps(frameCount, rampLength, rampReciprocal, hasPreparedRamp);
     for (int i = 0; i < kMixedVoices; ++i) {
-        MixVoice(VoicePool[i], destination, frameCount, rampLength, rampReciprocal);
+        MixVoice(VoicePool[i], destination, frameCount, rampLength, rampReciprocal,
+                 hasPreparedRamp[i] ? &preparedRamps[i] : nullptr);
     }
 }
 
