@@ -1,6 +1,8 @@
 #include "command_line.h"
 
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,142 @@ HWND WindowFromNumber(const char* p) {
     return reinterpret_cast<HWND>(static_cast<LONG_PTR>(value));
 }
 
+CommandLineChoice Choice(RunMode mode, HWND parent) {
+    CommandLineChoice choice;
+    choice.mode = mode;
+    choice.parent = parent;
+    return choice;
+}
+
+// The arguments after the program name, split at blanks and tabs; double
+// quotes group and are dropped (the joined line quotes arguments that hold
+// blanks).
+std::vector<std::string> SplitArguments(const char* p) {
+    std::vector<std::string> arguments;
+    for (;;) {
+        while (*p == ' ' || *p == '\t') {
+            ++p;
+        }
+        if (*p == '\0') {
+            return arguments;
+        }
+        std::string argument;
+        bool quoted = false;
+        for (; *p != '\0' && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+            if (*p == '"') {
+                quoted = !quoted;
+            } else {
+                argument += *p;
+            }
+        }
+        arguments.push_back(argument);
+    }
+}
+
+// Long options lead with two dashes; XScreenSaver's own hacks also take these
+// two with one, and no screen-saver switch reads them otherwise.
+bool IsGnuStyle(const std::string& argument) {
+    return argument.rfind("--", 0) == 0 || argument == "-root" || argument == "-window-id" ||
+           argument.rfind("-window-id=", 0) == 0;
+}
+
+CommandLineChoice BadOption(const std::string& complaint) {
+    CommandLineChoice choice = Choice(RunMode::None, nullptr);
+    choice.request = CommandLineRequest::BadOption;
+    choice.badOption = complaint;
+    return choice;
+}
+
+CommandLineChoice ParseGnuOptions(const std::vector<std::string>& arguments) {
+    CommandLineChoice choice = Choice(RunMode::Configure, nullptr);
+    bool modeNamed = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        if (name.rfind("--", 0) != 0) {
+            name = "-" + name;  // the one-dash forms
+        }
+        const std::size_t equals = name.find('=');
+        const bool hasValue = equals != std::string::npos;
+        const std::string value = hasValue ? name.substr(equals + 1) : std::string();
+        if (hasValue) {
+            name.resize(equals);
+        }
+        if (name == "--help" && !hasValue) {
+            choice.request = CommandLineRequest::Help;
+        } else if (name == "--version" && !hasValue) {
+            choice.request = CommandLineRequest::Version;
+        } else if (name == "--sound" && !hasValue) {
+            choice.sound = SoundChoice::On;
+        } else if (name == "--no-sound" && !hasValue) {
+            choice.sound = SoundChoice::Off;
+        } else if (name == "--window" && !hasValue) {
+            choice.mode = RunMode::Window;
+            choice.parent = nullptr;
+            choice.hostFromEnvironment = false;
+            modeNamed = true;
+        } else if (name == "--root" && !hasValue) {
+            choice.mode = RunMode::Embedded;
+            choice.parent = nullptr;
+            choice.hostFromEnvironment = true;
+            choice.rootWhenNoHost = true;
+            modeNamed = true;
+        } else if (name == "--window-id") {
+            std::string number = value;
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) {
+                    return BadOption("option '--window-id' needs a window number");
+                }
+                number = arguments[++i];
+            }
+            HWND window = nullptr;
+            if (!ParseWindowNumber(number.c_str(), &window)) {
+                return BadOption("'" + number + "' is not a window number");
+            }
+            choice.mode = RunMode::Embedded;
+            choice.parent = window;
+            choice.hostFromEnvironment = false;
+            modeNamed = true;
+        } else {
+            return BadOption("unrecognized option '" + arguments[i] + "'");
+        }
+    }
+    if (!modeNamed) {
+        choice.hostFromEnvironment = true;  // started by XScreenSaver without --root
+    }
+    return choice;
+}
+
 }  // namespace
+
+bool ParseWindowNumber(const char* text, HWND* window) {
+    if (text == nullptr) {
+        return false;
+    }
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* p = hex ? text + 2 : text;
+    const unsigned base = hex ? 16 : 10;
+    unsigned long long value = 0;
+    int digits = 0;
+    for (; *p != '\0'; ++p, ++digits) {
+        unsigned digit;
+        if (*p >= '0' && *p <= '9') {
+            digit = static_cast<unsigned>(*p - '0');
+        } else if (hex && ((*p | 0x20) >= 'a' && (*p | 0x20) <= 'f')) {
+            digit = static_cast<unsigned>((*p | 0x20) - 'a' + 10);
+        } else {
+            return false;
+        }
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFull) {
+            return false;
+        }
+    }
+    if (digits == 0 || value == 0) {
+        return false;
+    }
+    *window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
+    return true;
+}
 
 CommandLineChoice ParseCommandLine(const char* commandLine) {
     const char* p = commandLine != nullptr ? commandLine : "";
@@ -69,7 +206,11 @@ CommandLineChoice ParseCommandLine(const char* commandLine) {
         ++p;
     }
     if (*p == '\0') {
-        return {RunMode::Configure, nullptr};
+        return Choice(RunMode::Configure, nullptr);
+    }
+    const std::vector<std::string> arguments = SplitArguments(p);
+    if (!arguments.empty() && IsGnuStyle(arguments[0])) {
+        return ParseGnuOptions(arguments);
     }
 
     if (*p == '-' || *p == '/') {
@@ -78,21 +219,24 @@ CommandLineChoice ParseCommandLine(const char* commandLine) {
     switch (*p) {
     case 'S':
     case 's':
-        return {RunMode::Saver, nullptr};
+        return Choice(RunMode::Saver, nullptr);
     case 'P':
     case 'p':
     case 'L':
     case 'l':
-        return {RunMode::Preview, WindowFromNumber(SkipBlanksAndColons(p + 1))};
+        return Choice(RunMode::Preview, WindowFromNumber(SkipBlanksAndColons(p + 1)));
     case 'C':
     case 'c': {
         const char* rest = SkipBlanksAndColons(p + 1);
-        return {RunMode::Configure, *rest == '\0' ? GetForegroundWindow() : WindowFromNumber(rest)};
+        return Choice(RunMode::Configure, *rest == '\0' ? GetForegroundWindow() : WindowFromNumber(rest));
     }
     case 'A':
     case 'a':
-        return {RunMode::ChangePassword, WindowFromNumber(SkipBlanksAndColons(p + 1))};
+        return Choice(RunMode::ChangePassword, WindowFromNumber(SkipBlanksAndColons(p + 1)));
+    case 'W':
+    case 'w':
+        return Choice(RunMode::Window, nullptr);
     default:
-        return {RunMode::None, nullptr};
+        return Choice(RunMode::None, nullptr);
     }
 }

@@ -4,5 +4,5 @@
 #include <windows.h>
 
 // Everything WinMain does, with the command line passed in so tests can
-// drive it. Always returns 0.
+// drive it. Returns 0, or 2 for a GNU-style option it does not know.
 int RunSaverEntry(HINSTANCE instance, const char* commandLine, int showCommand);

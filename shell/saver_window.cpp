@@ -2,6 +2,7 @@
 
 #include "intro/intro.h"
 #include "intro/viewport.h"
+#include "platform/include/platform_services.h"
 #include "settings.h"
 #include "window_proc.h"
 
@@ -17,6 +18,8 @@ constexpr int kSaverWidth = 640;    // pixels
 constexpr int kSaverHeight = 480;   // pixels
 constexpr int kSaverBitsPerPixel = 32;
 constexpr WORD kDevModeSize = 148;  // bytes
+constexpr UINT kTitleString = 1;
+constexpr int kTitleLength = 256;   // characters
 
 PIXELFORMATDESCRIPTOR PixelFormatRequest() {
     PIXELFORMATDESCRIPTOR request = {};
@@ -78,6 +81,20 @@ void TearDownWindow(HWND window, HDC dc) {
     saverWindow = nullptr;
 }
 
+// The picture stays 640 x 480 and is scaled into the window with its shape
+// kept; where the platform cannot, the intro draws at the window's size.
+WindowSize PictureSize(HWND window, int width, int height) {
+    if (runMode != RunMode::Window && runMode != RunMode::Embedded) {
+        return {width, height};
+    }
+    if (DrawWindowAtPictureSize(window, kSaverWidth, kSaverHeight)) {
+        return {kSaverWidth, kSaverHeight};
+    }
+    RECT client = {0, 0, width, height};
+    GetClientRect(window, &client);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
 void RunMessageLoop() {
     MSG message;
     for (;;) {
@@ -113,7 +130,11 @@ void RunSaverWindow(HWND parent, int showCommand) {
     int height = kSaverHeight;
     DWORD style = WS_POPUP | WS_VISIBLE;
     HWND owner = nullptr;
-    if (runMode == RunMode::Preview) {
+    int x = 0;
+    int y = 0;
+    char title[kTitleLength] = {};
+    const char* windowName = kWindowName;
+    if (runMode == RunMode::Preview || runMode == RunMode::Embedded) {
         RECT rect = {0, 0, 0, 0};
         GetWindowRect(parent, &rect);
         width = rect.right - rect.left;
@@ -122,9 +143,16 @@ void RunSaverWindow(HWND parent, int showCommand) {
         owner = parent;
     } else if (runMode == RunMode::Saver) {
         SwitchToSaverMode();
+    } else if (runMode == RunMode::Window) {
+        style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+        x = CW_USEDEFAULT;
+        y = CW_USEDEFAULT;
+        if (LoadStringA(moduleInstance, kTitleString, title, kTitleLength) > 0) {
+            windowName = title;
+        }
     }
 
-    saverWindow = CreateWindowExA(0, kClassName, kWindowName, style, 0, 0, width, height, owner, nullptr,
+    saverWindow = CreateWindowExA(0, kClassName, windowName, style, x, y, width, height, owner, nullptr,
                                   moduleInstance, nullptr);
     if (saverWindow == nullptr) {
         UnregisterClassA(kClassName, moduleInstance);
@@ -133,6 +161,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     if (runMode == RunMode::Saver) {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
     }
+    const WindowSize picture = PictureSize(saverWindow, width, height);
 
     HDC dc = GetDC(saverWindow);
     PIXELFORMATDESCRIPTOR pixelFormat = PixelFormatRequest();
@@ -154,7 +183,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     HGLRC context = wglCreateContext(dc);
     wglMakeCurrent(dc, context);
 
-    ViewportSize = {width, height};
+    ViewportSize = picture;
     IntroStartup();
     ShowWindow(saverWindow, showCommand);
 

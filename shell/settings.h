@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
-enum class RunMode { None = 0, Configure = 1, ChangePassword = 2, Preview = 3, Saver = 4 };
+// Window plays the intro in an ordinary window; Embedded draws into a window
+// another program gives (XScreenSaver's), following its size.
+enum class RunMode { None = 0, Configure = 1, ChangePassword = 2, Preview = 3, Saver = 4, Window = 5, Embedded = 6 };
 
 struct SaverSettings {
     HWND window = nullptr;

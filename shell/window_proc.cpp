@@ -1,6 +1,7 @@
 #include "window_proc.h"
 
 #include "password.h"
+#include "platform/include/platform_services.h"
 #include "settings.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr DWORD kMillisecondsPerSecond = 1000;
+constexpr WPARAM kFullScreenKey = 'F';
 
 // Input rules apply only to the real saver, and not while the password dialog is up.
 bool InputEndsSaver() { return runMode == RunMode::Saver && saverSettings != nullptr && !saverSettings->inPasswordCheck; }
@@ -80,6 +82,14 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             }
             break;
         case WM_KEYDOWN:
+            if (runMode == RunMode::Window) {
+                if (wParam == VK_ESCAPE) {
+                    PostMessageA(window, WM_CLOSE, 0, 0);
+                } else if (wParam == kFullScreenKey && (lParam & (LPARAM{1} << 30)) == 0) {
+                    ToggleWindowFullScreen(window);
+                }
+            }
+            [[fallthrough]];
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:

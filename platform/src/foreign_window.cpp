@@ -21,6 +21,7 @@ bool connectionFailed = false;
 bool errorSeen = false;  // on our connection since the last ResetErrors
 std::vector<ForeignChild> children;
 std::vector<X11Window> vanishedParents;
+std::vector<ForeignSize> resizedParents;
 
 int IgnoreError(Display* display, XErrorEvent* /*error*/) {
     // The preview parent can vanish at any moment; requests that still name it
@@ -79,6 +80,11 @@ bool X11WindowRect(X11Window window, RECT* rect) {
     return true;
 }
 
+X11Window X11RootWindow() {
+    Display* display = Connection();
+    return display != nullptr ? DefaultRootWindow(display) : 0;
+}
+
 X11Window X11ActiveWindow() {
     Display* display = Connection();
     if (display == nullptr) {
@@ -134,9 +140,12 @@ X11Window CreateForeignChild(X11Window parent, int x, int y, int width, int heig
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.border_pixel = 0;
     attributes.event_mask = StructureNotifyMask;
+    // On the root window itself no window manager frames or moves it.
+    attributes.override_redirect = parent == parentAttributes.root ? True : False;
     X11Window child = XCreateWindow(display, parent, x, y, static_cast<unsigned>(width),
                                     static_cast<unsigned>(height), 0, visual->depth, InputOutput, visual->visual,
-                                    CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+                                    CWColormap | CWBackPixel | CWBorderPixel | CWEventMask | CWOverrideRedirect,
+                                    &attributes);
     XFree(visual);
     XSelectInput(display, parent, StructureNotifyMask);
     if (RequestsFailed()) {
@@ -163,26 +172,50 @@ void DestroyForeignChild(X11Window child) {
     XSync(connection, False);
 }
 
-std::vector<X11Window> TakeVanishedForeignParents() {
-    if (connection != nullptr) {
-        while (XPending(connection) > 0) {
-            XEvent event;
-            XNextEvent(connection, &event);
-            if (event.type != DestroyNotify) {
-                continue;
-            }
-            X11Window gone = event.xdestroywindow.window;
+namespace {
+
+void ReadForeignEvents() {
+    if (connection == nullptr) {
+        return;
+    }
+    while (XPending(connection) > 0) {
+        XEvent event;
+        XNextEvent(connection, &event);
+        if (event.type == ConfigureNotify) {
             for (const ForeignChild& entry : children) {
-                // The child dies with its parent; either news ends the preview.
-                if (entry.parent == gone || entry.child == gone) {
-                    vanishedParents.push_back(entry.parent);
+                if (entry.parent == event.xconfigure.window) {
+                    resizedParents.push_back({entry.parent, event.xconfigure.width, event.xconfigure.height});
                 }
+            }
+            continue;
+        }
+        if (event.type != DestroyNotify) {
+            continue;
+        }
+        X11Window gone = event.xdestroywindow.window;
+        for (const ForeignChild& entry : children) {
+            // The child dies with its parent; either news ends the preview.
+            if (entry.parent == gone || entry.child == gone) {
+                vanishedParents.push_back(entry.parent);
             }
         }
     }
+}
+
+}  // namespace
+
+std::vector<X11Window> TakeVanishedForeignParents() {
+    ReadForeignEvents();
     std::vector<X11Window> result;
     result.swap(vanishedParents);
     std::sort(result.begin(), result.end());
     result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
+
+std::vector<ForeignSize> TakeResizedForeignParents() {
+    ReadForeignEvents();
+    std::vector<ForeignSize> result;
+    result.swap(resizedParents);
     return result;
 }

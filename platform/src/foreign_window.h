@@ -14,6 +14,8 @@ void InstallX11ErrorHandler();
 
 bool X11WindowRect(X11Window window, RECT* rect);
 X11Window X11ActiveWindow();
+// The default screen's root window; 0 without a display.
+X11Window X11RootWindow();
 
 // An unmapped child of parent at (x, y), made with a visual that OpenGL can
 // draw to; 0 on failure. The parent is watched from then on.
@@ -22,3 +24,15 @@ void DestroyForeignChild(X11Window child);
 
 // Parents of children made above that have been destroyed since the last call.
 std::vector<X11Window> TakeVanishedForeignParents();
+
+struct ForeignSize {
+    X11Window parent;
+    int width;
+    int height;
+};
+// New sizes of those parents since the last call, oldest first.
+std::vector<ForeignSize> TakeResizedForeignParents();
+
+// Our children of foreign parents that draw at a picture size take their
+// parent's new size (window.cpp).
+void FollowResizedForeignParents();

@@ -1,4 +1,5 @@
 // SDL events turned into the window messages a Win32 program expects.
+#include "foreign_window.h"
 #include "window_system.h"
 
 namespace {
@@ -158,4 +159,5 @@ void PumpSdlEvents() {
                 break;
         }
     }
+    FollowResizedForeignParents();
 }

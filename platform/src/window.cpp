@@ -1,6 +1,7 @@
 // Window classes and windows over SDL: creation with WM_CREATE, destruction
 // with WM_DESTROY, default processing, and where windows are on the screen.
 #include "foreign_window.h"
+#include "platform_services.h"
 #include "window_system.h"
 
 #include <SDL_syswm.h>
@@ -97,6 +98,9 @@ bool MakeTopLevelSurface(WindowRecord& record, const char* title, int x, int y, 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (record.style & WS_POPUP) {
         flags |= SDL_WINDOW_BORDERLESS;
+    }
+    if (record.style & WS_THICKFRAME) {
+        flags |= SDL_WINDOW_RESIZABLE;
     }
     VirtualScreen screen = ActiveVirtualScreen();
     SDL_Rect desktop;
@@ -416,6 +420,49 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
     }
     *rect = {0, 0, windowRect.right - windowRect.left, windowRect.bottom - windowRect.top};
     return TRUE;
+}
+
+HWND WINAPI GetDesktopWindow() {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(X11RootWindow()));
+}
+
+bool DrawWindowAtPictureSize(HWND window, int width, int height) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr || record->sdlWindow == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    record->coversVirtualScreen = true;
+    record->virtualWidth = width;
+    record->virtualHeight = height;
+    return true;
+}
+
+bool ToggleWindowFullScreen(HWND window) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr || record->sdlWindow == nullptr || record->foreignChild != 0) {
+        return false;
+    }
+    bool full = (SDL_GetWindowFlags(record->sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    return SDL_SetWindowFullscreen(record->sdlWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+void FollowResizedForeignParents() {
+    for (const ForeignSize& size : TakeResizedForeignParents()) {
+        std::vector<SDL_Window*> followers;
+        {
+            std::lock_guard lock(tableMutex);
+            for (auto& [value, record] : windows) {
+                if (record->foreignParent == size.parent && record->coversVirtualScreen && !record->destroying) {
+                    followers.push_back(record->sdlWindow);
+                }
+            }
+        }
+        for (SDL_Window* follower : followers) {
+            if (size.width > 0 && size.height > 0) {
+                SDL_SetWindowSize(follower, size.width, size.height);
+            }
+        }
+    }
 }
 
 HWND WINAPI GetForegroundWindow() {

@@ -54,6 +54,21 @@ void XDisplayConnection::DestroyWindow(XWindowId window) {
     XSync(display_, False);
 }
 
+void XDisplayConnection::Resize(XWindowId window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void XDisplayConnection::Move(XWindowId window, int x, int y) {
+    XMoveWindow(display_, window, x, y);
+    XSync(display_, False);
+}
+
+bool XDisplayConnection::OverrideRedirect(XWindowId window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window, &attributes) && attributes.override_redirect;
+}
+
 void XDisplayConnection::Focus(XWindowId window) {
     XRaiseWindow(display_, window);
     XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);

@@ -31,6 +31,10 @@ public:
     // A mapped top-level window of this size, as a control panel's preview would be.
     XWindowId CreateWindow(int width, int height);
     void DestroyWindow(XWindowId window);
+    void Resize(XWindowId window, int width, int height);
+    void Move(XWindowId window, int x, int y);
+    // Whether the window manager is told to leave the window alone.
+    bool OverrideRedirect(XWindowId window);
     void Focus(XWindowId window);
 
     // The first top-level window with this name, 0 if none turns up in time.

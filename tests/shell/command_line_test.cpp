@@ -69,6 +69,9 @@ TEST(ParseCommandLine, TurnsTheCommandLineIntoModeAndParent) {
         {"saver /-s", RunMode::None, 0},
         {"saver 1234", RunMode::None, 0},
         {"saver \t/s", RunMode::None, 0},
+        // An ordinary window.
+        {"saver /w", RunMode::Window, 0},
+        {"saver -W 1234", RunMode::Window, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine != nullptr ? c.commandLine : "(null)");
@@ -78,6 +81,76 @@ TEST(ParseCommandLine, TurnsTheCommandLineIntoModeAndParent) {
             c.parent == kForeground ? GetForegroundWindow() : reinterpret_cast<HWND>(c.parent);
         EXPECT_EQ(choice.parent, expected);
     }
+}
+
+struct GnuCase {
+    const char* commandLine;
+    RunMode mode;
+    LONG_PTR parent;
+    SoundChoice sound;
+    CommandLineRequest request;
+    bool hostFromEnvironment;
+};
+
+TEST(ParseCommandLine, ReadsGnuStyleOptions) {
+    using enum CommandLineRequest;
+    const std::vector<GnuCase> cases = {
+        {"saver --root", RunMode::Embedded, 0, SoundChoice::Stored, Run, true},
+        {"saver -root", RunMode::Embedded, 0, SoundChoice::Stored, Run, true},
+        {"saver --window-id 1234", RunMode::Embedded, 1234, SoundChoice::Stored, Run, false},
+        {"saver --window-id=0x4A00007", RunMode::Embedded, 0x4A00007, SoundChoice::Stored, Run, false},
+        {"saver -window-id 0X1f --no-sound", RunMode::Embedded, 0x1F, SoundChoice::Off, Run, false},
+        {"saver --window --sound", RunMode::Window, 0, SoundChoice::On, Run, false},
+        {"saver --sound --no-sound --window", RunMode::Window, 0, SoundChoice::Off, Run, false},
+        {"\"/opt/my savers/saver\" \"--window\"", RunMode::Window, 0, SoundChoice::Stored, Run, false},
+        // No window named: XScreenSaver's variable may name one, else the dialog.
+        {"saver --no-sound", RunMode::Configure, 0, SoundChoice::Off, Run, true},
+        {"saver --help --window", RunMode::Window, 0, SoundChoice::Stored, Help, false},
+        {"saver --version", RunMode::Configure, 0, SoundChoice::Stored, Version, true},
+        // Refused with exit code 2.
+        {"saver --frobnicate", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --root /s", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --help=yes", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --window-id", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --window-id 0", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --window-id 0x", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --window-id -5", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --window-id 4294967296", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --window-id 99999999999999999999999", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+    };
+    for (const GnuCase& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const CommandLineChoice choice = ParseCommandLine(c.commandLine);
+        EXPECT_EQ(choice.request, c.request);
+        EXPECT_EQ(choice.badOption.empty(), c.request != BadOption);
+        if (c.request == BadOption) {
+            continue;
+        }
+        EXPECT_EQ(choice.mode, c.mode);
+        EXPECT_EQ(choice.parent, reinterpret_cast<HWND>(c.parent));
+        EXPECT_EQ(choice.sound, c.sound);
+        EXPECT_EQ(choice.hostFromEnvironment, c.hostFromEnvironment);
+    }
+}
+
+TEST(ParseWindowNumber, TakesDecimalAndHexOnly) {
+    struct NumberCase {
+        const char* text;
+        bool valid;
+        ULONG_PTR value;
+    };
+    for (const NumberCase& c : {NumberCase{"1", true, 1}, NumberCase{"4294967295", true, 0xFFFFFFFF},
+                                NumberCase{"0xffffffff", true, 0xFFFFFFFF}, NumberCase{"0x00A", true, 10},
+                                NumberCase{"", false, 0}, NumberCase{"0x", false, 0}, NumberCase{" 12", false, 0},
+                                NumberCase{"12 ", false, 0}, NumberCase{"+12", false, 0},
+                                NumberCase{"0x1g", false, 0}, NumberCase{"0x100000000", false, 0}}) {
+        SCOPED_TRACE(c.text);
+        HWND window = reinterpret_cast<HWND>(ULONG_PTR{77});
+        EXPECT_EQ(ParseWindowNumber(c.text, &window), c.valid);
+        EXPECT_EQ(reinterpret_cast<ULONG_PTR>(window), c.valid ? c.value : 77);
+    }
+    EXPECT_FALSE(ParseWindowNumber(nullptr, nullptr));
 }
 
 }  // namespace

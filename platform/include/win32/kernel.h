@@ -30,6 +30,12 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL WINAPI FreeLibrary(HMODULE module);
 
+#define ERROR_ENVVAR_NOT_FOUND 203L
+
+// The value's length without the terminator; the size needed, terminator
+// included, when the buffer is too small; 0 when the variable is not set.
+DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+
 // Version.
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1

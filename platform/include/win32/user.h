@@ -175,6 +175,8 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 HWND WINAPI GetForegroundWindow();
+// The whole screen's window (the X root window); null without a display.
+HWND WINAPI GetDesktopWindow();
 
 BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT firstMessage, UINT lastMessage, UINT removeOptions);
 BOOL WINAPI TranslateMessage(const MSG* message);

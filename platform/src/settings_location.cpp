@@ -1,0 +1,4 @@
+#include "platform_services.h"
+#include "registry_location.h"
+
+std::string SettingsFileLocation() { return RegistryFileLocation(); }

@@ -1,0 +1,247 @@
+// The saver as a Linux program: GNU-style options, a window of another
+// program that it follows, its own window, and one music player among many.
+#include <gtest/gtest.h>
+
+#include "saver_process.h"
+#include "x_display.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPictureBrightness = 150;  // sum of the three channels; the intro's frames are light
+constexpr const char* kWindowTitle = "Sparse screen saver";
+
+bool IsIntroPicture(const int rgb[3]) { return rgb[0] + rgb[1] + rgb[2] >= kPictureBrightness; }
+bool IsBlack(const int rgb[3]) { return rgb[0] + rgb[1] + rgb[2] == 0; }
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A scratch folder that goes with the test.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/sparse-e2e-linux-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class LinuxSaverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr || !RunCommand("command -v xdotool >/dev/null")) {
+            GTEST_SKIP() << "needs an X display and xdotool";
+        }
+        ASSERT_TRUE(x.Open());
+    }
+
+    // The single child the saver makes inside parent, 0 if none turns up.
+    XWindowId WaitForChild(XWindowId parent) {
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            std::vector<XWindowId> children = x.Children(parent);
+            if (children.size() == 1) {
+                return children[0];
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return 0;
+    }
+
+    // Waits until the pixel is (or is not) the intro's picture.
+    bool Shows(XWindowId window, int px, int py, bool picture) {
+        int rgb[3] = {-1, -1, -1};
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            if (x.Pixel(window, px, py, rgb) && IsIntroPicture(rgb) == picture && (picture || IsBlack(rgb))) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << px << "," << py << ": " << rgb[0] << " " << rgb[1] << " " << rgb[2];
+        return false;
+    }
+
+    bool WaitForSize(XWindowId window, int width, int height) {
+        WindowGeometry geometry = {0, 0, 0, 0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (x.Geometry(window, &geometry) && geometry.width == width && geometry.height == height) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ADD_FAILURE() << "size " << geometry.width << "x" << geometry.height;
+        return false;
+    }
+
+    XDisplayConnection x;
+};
+
+TEST(LinuxSaverOptions, HelpVersionAndBadOptions) {
+    const std::string saver = Quoted(SPARSE_SAVER_PATH);
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        const char* output;  // a piece of standard output, or of standard error for bad options
+    };
+    for (const Case& c : {Case{"--help", 0, "Settings file: "}, Case{"--version", 0, "sparse-saver "},
+                          Case{"--frobnicate", 2, "Try 'sparse-saver --help'"},
+                          Case{"--window-id", 2, "needs a window number"},
+                          Case{"--window-id 12ab", 2, "not a window number"},
+                          Case{"--root --sound=yes", 2, "unrecognized option '--sound=yes'"}}) {
+        const std::string command = "XDG_CONFIG_HOME=/nonexistent " + saver + " " + c.arguments + " 2>&1";
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            output += buffer;
+        }
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << c.arguments;
+        EXPECT_NE(output.find(c.output), std::string::npos) << c.arguments << ": " << output;
+    }
+}
+
+TEST_F(LinuxSaverTest, WindowIdFollowsTheForeignWindowWithThePictureLetterboxed) {
+    XWindowId parent = x.CreateWindow(320, 240);
+    // 0x-hex, as XScreenSaver writes window ids.
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", parent);
+    SaverProcess saver({"--window-id", hex, "--no-sound"});
+    XWindowId child = WaitForChild(parent);
+    ASSERT_NE(child, 0u);
+    EXPECT_TRUE(WaitForSize(child, 320, 240));
+    EXPECT_TRUE(Shows(child, 160, 120, true));
+
+    // Wider than 4:3: 267 x 200 in the middle, black bars left and right.
+    x.Resize(parent, 400, 200);
+    EXPECT_TRUE(WaitForSize(child, 400, 200));
+    EXPECT_TRUE(Shows(child, 200, 100, true));
+    EXPECT_TRUE(Shows(child, 20, 100, false));
+    EXPECT_TRUE(Shows(child, 380, 100, false));
+
+    // Taller: 200 x 150 with bars above and below.
+    x.Resize(parent, 200, 300);
+    EXPECT_TRUE(WaitForSize(child, 200, 300));
+    EXPECT_TRUE(Shows(child, 100, 150, true));
+    EXPECT_TRUE(Shows(child, 100, 20, false));
+    EXPECT_TRUE(Shows(child, 100, 280, false));
+
+    // Input belongs to whoever gave the window.
+    ASSERT_TRUE(RunCommand("xdotool mousemove 10 10 mousemove 500 500 key a"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(saver.Running());
+
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(2s), 0);
+    x.DestroyWindow(parent);
+}
+
+TEST_F(LinuxSaverTest, RootTakesTheWindowFromXScreenSaversVariableAndIgnoresGarbage) {
+    XWindowId parent = x.CreateWindow(240, 180);
+    {
+        SaverProcess saver({"--root"}, {"XSCREENSAVER_WINDOW=" + std::to_string(parent)});
+        XWindowId child = WaitForChild(parent);
+        ASSERT_NE(child, 0u);
+        EXPECT_TRUE(Shows(child, 120, 90, true));
+        x.DestroyWindow(parent);
+        EXPECT_EQ(saver.WaitForExit(5s), 0);
+    }
+    // Garbage is reported once and --root draws onto the whole screen.
+    SaverProcess saver({"--root", "--no-sound"}, {"XSCREENSAVER_WINDOW=12zz"}, true);
+    EXPECT_TRUE(Shows(x.Root(), x.ScreenWidth() / 2, x.ScreenHeight() / 2, true));
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(2s), 0);
+    EXPECT_NE(saver.ErrorOutput().find("XSCREENSAVER_WINDOW is not a window number"), std::string::npos)
+        << saver.ErrorOutput();
+}
+
+TEST_F(LinuxSaverTest, AWindowThatIsNoneEndsAtOnceWithCodeZero) {
+    SaverProcess saver({"--window-id", "0x7ffffff0"}, {}, true);
+    EXPECT_EQ(saver.WaitForExit(10s), 0);
+    EXPECT_EQ(saver.ErrorOutput(), "");
+}
+
+TEST_F(LinuxSaverTest, WindowModeIsAnOrdinaryTopLevelWindowThatEscapeEnds) {
+    for (const char* option : {"--window", "/w"}) {
+        SaverProcess saver({option, "--no-sound"});
+        XWindowId window = x.WaitForNamedWindow(kWindowTitle, 15s);
+        ASSERT_NE(window, 0u) << option;
+        EXPECT_FALSE(x.OverrideRedirect(window));
+        WindowGeometry geometry;
+        ASSERT_TRUE(x.Geometry(window, &geometry));
+        EXPECT_EQ(geometry.width, 640);
+        EXPECT_EQ(geometry.height, 480);
+        EXPECT_TRUE(Shows(window, 320, 240, true));
+        x.Focus(window);
+        // Moves and other keys leave it alone.
+        ASSERT_TRUE(RunCommand("xdotool mousemove 10 10 mousemove 600 400 key a"));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(saver.Running()) << option;
+        ASSERT_TRUE(RunCommand("xdotool key Escape"));
+        EXPECT_EQ(saver.WaitForExit(5s), 0) << option;
+    }
+}
+
+TEST_F(LinuxSaverTest, WindowModeEndsWhenItsWindowIsClosed) {
+    SaverProcess saver({"--window", "--no-sound"});
+    XWindowId window = x.WaitForNamedWindow(kWindowTitle, 15s);
+    ASSERT_NE(window, 0u);
+    x.RequestClose(window);
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+}
+
+// As XScreenSaver starts one saver per monitor: the first to take the lock
+// opens the sound device, the other runs silent.
+TEST_F(LinuxSaverTest, OfTwoSaversStartedAtOnceExactlyOneOpensTheSoundDevice) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    XWindowId first = x.CreateWindow(160, 120);
+    XWindowId second = x.CreateWindow(160, 120);
+    x.Move(second, 400, 100);  // side by side: a covered window's pixels cannot be read
+    auto environment = [&](const char* name) {
+        return std::vector<std::string>{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + folder.Path() + "/" + name,
+                                        "XDG_RUNTIME_DIR=" + folder.Path()};
+    };
+    SaverProcess one({"--window-id", std::to_string(first), "--sound"}, environment("one.raw"));
+    SaverProcess two({"--window-id", std::to_string(second), "--sound"}, environment("two.raw"));
+    XWindowId firstChild = WaitForChild(first);
+    XWindowId secondChild = WaitForChild(second);
+    ASSERT_NE(firstChild, 0u);
+    ASSERT_NE(secondChild, 0u);
+    EXPECT_TRUE(Shows(firstChild, 80, 60, true));
+    EXPECT_TRUE(Shows(secondChild, 80, 60, true));
+    std::this_thread::sleep_for(1s);
+
+    int opened = 0;
+    for (const char* name : {"one.raw", "two.raw"}) {
+        std::error_code error;
+        opened += std::filesystem::exists(folder.Path() + "/" + name, error) ? 1 : 0;
+    }
+    EXPECT_EQ(opened, 1);
+    one.Signal(SIGTERM);
+    two.Signal(SIGTERM);
+    EXPECT_EQ(one.WaitForExit(2s), 0);
+    EXPECT_EQ(two.WaitForExit(2s), 0);
+    x.DestroyWindow(first);
+    x.DestroyWindow(second);
+}
+
+}  // namespace
