@@ -20,6 +20,7 @@ constexpr int kFramesPerScene = 16 * 5;  // a beat is 5 frames at 10 fps
 // beats run late, and by 4.2 s most of their lines have gone.
 constexpr int kFrameIntoScene = 42;
 constexpr int kFrameIntoFactScene = 12;
+constexpr int kFramesDrawnBefore = 2;
 constexpr int kShrink = 4;  // stored at 160 x 120: averaging also evens out rasterisation details
 // Loose enough for another Mesa version, tight enough for a wrong picture.
 constexpr double kMeanTolerance = 6.0;       // per channel, 0..255
@@ -56,8 +57,10 @@ TEST_P(ReferenceFrames, SceneLooksAsStored) {
     const bool facts = scene == 4 || scene == 9;
     const int target = scene * kFramesPerScene + (facts ? kFrameIntoFactScene : kFrameIntoScene);
     StartIntro();
-    for (int n = 0; n < target; ++n) StepFrame(n, kFps);
-    DrawFrame(target, kFps);
+    // GL state carries from one frame into the next (the blend function the
+    // titles leave, say), so the frames just before are drawn too.
+    for (int n = 0; n < target - kFramesDrawnBefore; ++n) StepFrame(n, kFps);
+    for (int n = target - kFramesDrawnBefore; n <= target; ++n) DrawFrame(n, kFps);
     ASSERT_EQ(beatClock.sceneNumber, scene);
     const RgbImage picture = Shrink(ReadImage());
 
