@@ -48,3 +48,8 @@ set_source_files_properties(${RESOURCE_SCRIPT} PROPERTIES
 add_executable(SparseSaver WIN32 ${CMAKE_SOURCE_DIR}/shell/main.cpp ${RESOURCE_SCRIPT})
 target_link_libraries(SparseSaver PRIVATE sparse_shell)
 set_target_properties(SparseSaver PROPERTIES SUFFIX .scr RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# Test helper run under Wine by tests/windows/run.sh: the preview's host window.
+add_executable(preview_host ${CMAKE_SOURCE_DIR}/tests/windows/preview_host.cpp)
+set_target_properties(preview_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_libraries(preview_host PRIVATE user32 kernel32)

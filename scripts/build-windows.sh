@@ -16,9 +16,9 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   exit 1
 fi
 
-if [ ! -f "$host_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$host_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+host_options=()
+[ -f "$host_dir/CMakeCache.txt" ] || host_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+cmake -S . -B "$host_dir" "${host_options[@]}" >/dev/null
 cmake --build "$host_dir" --target sparse_art sparse_module -j"$(nproc)"
 
 cmake -S . -B "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
