@@ -12,6 +12,14 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
 )
 
+# --windows: only the cross compiler and Wine of the Windows stage of the
+# tests. Optional: when they cannot be had, that stage skips.
+windows=false
+if [ "${1:-}" = "--windows" ]; then
+  windows=true
+  packages=(g++-mingw-w64-x86-64 wine64)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -23,5 +31,10 @@ done
 echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+if $windows; then
+  { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+      --no-install-recommends "${missing[@]}"; } >/dev/null 2>&1 || echo "Could not install ${missing[*]}"
+  exit 0
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -33,3 +33,8 @@ if [ -x tests/fuzz/run.sh ]; then
   echo "== fuzzing"
   tests/fuzz/run.sh
 fi
+
+if [ -x tests/windows/run.sh ]; then
+  scripts/install-deps.sh --windows
+  tests/windows/run.sh
+fi
