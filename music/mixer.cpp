@@ -210,67 +210,64 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline __m128i LoadFourPairs
     return pairs;
 }
 
-// Mixes eight frames at a time while at least eight are left, with the
-// arithmetic of MixSteady and MixGained, so the results are bit-identical (no
-// fused multiply-add is enabled here). The gains are `factors` for every
-// frame, or, when `gains` is set, read from there and advanced. The in-lane
-// shuffles leave frames in the order a b e f | c d g h; the weights, offsets
-// and interpolated values are laid out the same way.
-__attribute__((target("avx2,bmi2"), always_inline)) inline void MixEightsAvx2(const std::int16_t* data,
-                                                                             std::uint64_t& position,
-                                                                             std::uint64_t delta, int& frames,
-                                                                             float*& out, __m256 factors,
-                                                                             const float*& gains) {
-    if (frames < 8) return;
+// Eight sample frames from `frames` on, as floats. The runs read at most 16
+// frames past the last position they mix, inside the sample's slack.
+__attribute__((target("avx2,bmi2"), always_inline)) inline __m256 LoadEightFrames(const std::int16_t* frames) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(frames))));
+}
+
+// How a run reads the sample frames of eight output frames.
+enum class Reach {
+    Scattered,  // eight pairs of neighbouring frames, loaded one by one
+    Nine,       // steps below one frame: nine neighbouring frames, two loads and two permutes
+    Seventeen,  // steps below two frames: seventeen, four of each
+};
+
+// The eight-frame loop of MixEightsAvx2 for one way of reading and one
+// source of gains.
+template <Reach kReach, bool kGainsPerFrame>
+__attribute__((target("avx2,bmi2"), always_inline)) inline void MixEightsLoop(
+    const std::int16_t* data, std::uint64_t& position, std::uint64_t delta, int& frames, float*& out,
+    __m256 factors, const float*& gains, __m256i fractions, __m256i wholeSteps) {
     const __m256 weightScale = _mm256_set1_ps(kWeightScale);
-    const std::uint64_t start = position;
-    const int laneFrames[8] = {0, 1, 4, 5, 2, 3, 6, 7};
-    alignas(32) std::int32_t laneFractions[8];
-    alignas(32) std::int32_t laneWhole[8];
-    for (int lane = 0; lane < 8; ++lane) {
-        const std::uint64_t travel = std::uint64_t(laneFrames[lane]) * delta;
-        laneFractions[lane] = std::int32_t(std::uint32_t(start + travel));
-        laneWhole[lane] = std::int32_t(travel >> kFractionBits);
-    }
-    __m256i fractions = _mm256_load_si256(reinterpret_cast<const __m256i*>(laneFractions));
     const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(delta * 8)));
-    // Below one frame a step, the eight frames read from nine neighbouring
-    // sample frames: two loads and two permutes replace sixteen loads.
-    const bool belowOneFrame = delta < (std::uint64_t(1) << kFractionBits);
-    const __m256i wholeSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(laneWhole));
     const __m256i signBit = _mm256_set1_epi32(std::int32_t(0x80000000u));
+    const __m256i lastOfEight = _mm256_set1_epi32(7);
     for (; frames >= 8; frames -= 8) {
         __m256 first;
         __m256 second;
-        if (belowOneFrame) {
-            const std::int16_t* base = data + std::uint32_t(position >> kFractionBits);
-            const __m256 here = _mm256_cvtepi32_ps(
-                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base))));
-            const __m256 next = _mm256_cvtepi32_ps(
-                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 1))));
-            // A frame whose fraction is below frame 0's has carried one more
-            // whole frame than the lane's whole steps say.
-            const __m256i firstFraction = _mm256_broadcastd_epi32(_mm256_castsi256_si128(fractions));
-            const __m256i carried =
-                _mm256_cmpgt_epi32(_mm256_xor_si256(firstFraction, signBit), _mm256_xor_si256(fractions, signBit));
-            const __m256i offsets = _mm256_sub_epi32(wholeSteps, carried);
-            first = _mm256_permutevar8x32_ps(here, offsets);
-            second = _mm256_permutevar8x32_ps(next, offsets);
-            position += 8 * delta;
-        } else {
+        if constexpr (kReach == Reach::Scattered) {
             const __m128i lowPairs = LoadFourPairs(data, position, delta);
             const __m128i highPairs = LoadFourPairs(data, position, delta);
             const __m256 low = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(lowPairs));
             const __m256 high = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(highPairs));
             first = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
             second = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        } else {
+            const std::int16_t* base = data + std::uint32_t(position >> kFractionBits);
+            // A frame whose fraction is below frame 0's has carried one more
+            // whole frame than the lane's whole steps say.
+            const __m256i firstFraction = _mm256_broadcastd_epi32(_mm256_castsi256_si128(fractions));
+            const __m256i carried =
+                _mm256_cmpgt_epi32(_mm256_xor_si256(firstFraction, signBit), _mm256_xor_si256(fractions, signBit));
+            const __m256i offsets = _mm256_sub_epi32(wholeSteps, carried);
+            first = _mm256_permutevar8x32_ps(LoadEightFrames(base), offsets);
+            second = _mm256_permutevar8x32_ps(LoadEightFrames(base + 1), offsets);
+            if constexpr (kReach == Reach::Seventeen) {
+                // Offsets 8 to 15 select from the following eight frames.
+                const __m256 beyond = _mm256_castsi256_ps(_mm256_cmpgt_epi32(offsets, lastOfEight));
+                first = _mm256_blendv_ps(first, _mm256_permutevar8x32_ps(LoadEightFrames(base + 8), offsets), beyond);
+                second =
+                    _mm256_blendv_ps(second, _mm256_permutevar8x32_ps(LoadEightFrames(base + 9), offsets), beyond);
+            }
+            position += 8 * delta;
         }
         const __m256 weight = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fractions, 1)), weightScale);
         fractions = _mm256_add_epi32(fractions, fractionStep);
         const __m256 value = _mm256_add_ps(first, _mm256_mul_ps(_mm256_sub_ps(second, first), weight));
         __m256 factors0123 = factors;
         __m256 factors4567 = factors;
-        if (gains) {
+        if constexpr (kGainsPerFrame) {
             factors0123 = _mm256_loadu_ps(gains);
             factors4567 = _mm256_loadu_ps(gains + 8);
             gains += 16;
@@ -280,6 +277,42 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline void MixEightsAvx2(co
         _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), frames0123));
         _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), frames4567));
         out += 16;
+    }
+}
+
+// Mixes eight frames at a time while at least eight are left, with the
+// arithmetic of MixSteady and MixGained, so the results are bit-identical (no
+// fused multiply-add is enabled here). The gains are `factors` for every
+// frame, or, with kGainsPerFrame, read from `gains` and advanced. The in-lane
+// shuffles leave frames in the order a b e f | c d g h; the weights, offsets
+// and interpolated values are laid out the same way.
+template <bool kGainsPerFrame>
+__attribute__((target("avx2,bmi2"), always_inline)) inline void MixEightsAvx2(const std::int16_t* data,
+                                                                             std::uint64_t& position,
+                                                                             std::uint64_t delta, int& frames,
+                                                                             float*& out, __m256 factors,
+                                                                             const float*& gains) {
+    if (frames < 8) return;
+    const std::uint64_t start = position;
+    const int laneFrames[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    alignas(32) std::int32_t laneFractions[8];
+    alignas(32) std::int32_t laneWhole[8];
+    for (int lane = 0; lane < 8; ++lane) {
+        const std::uint64_t travel = std::uint64_t(laneFrames[lane]) * delta;
+        laneFractions[lane] = std::int32_t(std::uint32_t(start + travel));
+        laneWhole[lane] = std::int32_t(travel >> kFractionBits);
+    }
+    const __m256i fractions = _mm256_load_si256(reinterpret_cast<const __m256i*>(laneFractions));
+    const __m256i wholeSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(laneWhole));
+    if (delta < (std::uint64_t(1) << kFractionBits)) {
+        MixEightsLoop<Reach::Nine, kGainsPerFrame>(data, position, delta, frames, out, factors, gains, fractions,
+                                                   wholeSteps);
+    } else if (delta < (std::uint64_t(2) << kFractionBits)) {
+        MixEightsLoop<Reach::Seventeen, kGainsPerFrame>(data, position, delta, frames, out, factors, gains,
+                                                        fractions, wholeSteps);
+    } else {
+        MixEightsLoop<Reach::Scattered, kGainsPerFrame>(data, position, delta, frames, out, factors, gains,
+                                                        fractions, wholeSteps);
     }
     // The rest of the program is SSE code: leaving the upper halves of the
     // registers dirty would slow every later SSE instruction down.
@@ -292,14 +325,14 @@ __attribute__((target("avx2,bmi2"))) void MixSteadyAvx2(const std::int16_t* data
     const __m256 factors = _mm256_setr_ps(gains.left, gains.right, gains.left, gains.right, gains.left, gains.right,
                                           gains.left, gains.right);
     const float* noGains = nullptr;
-    MixEightsAvx2(data, position, delta, frames, out, factors, noGains);
+    MixEightsAvx2<false>(data, position, delta, frames, out, factors, noGains);
     MixSteady(data, position, delta, frames, out, gains);
 }
 
 __attribute__((target("avx2,bmi2"))) void MixGainedAvx2(const std::int16_t* data, std::uint64_t position,
                                                         std::uint64_t delta, int frames, float* out,
                                                         const float* gains) {
-    MixEightsAvx2(data, position, delta, frames, out, _mm256_setzero_ps(), gains);
+    MixEightsAvx2<true>(data, position, delta, frames, out, _mm256_setzero_ps(), gains);
     MixGained(data, position, delta, frames, out, gains);
 }
 

@@ -20,9 +20,10 @@ constexpr int kSamplesPerInstrument = 256;
 constexpr int kKeyMapNotes = 96;
 constexpr int kEnvelopePoints = 12;
 constexpr int kOrderTableSize = 256;
-// Frames of zeroed slack after every sample's data; interpolation reads
-// one frame past any position the mixer can reach.
-constexpr int kSampleSlackFrames = 8;
+// Frames of zeroed slack after every sample's data: interpolation reads one
+// frame past any position the mixer can reach, and the mixer's vector code
+// reads whole runs of frames up to 16 past it.
+constexpr int kSampleSlackFrames = 16;
 
 struct XmCell {
     std::uint8_t note;        // 0 none, 1..96, KeyOffNote
