@@ -55,7 +55,7 @@ bool FollowLinks(const std::string& path, std::string* resolved) {
             return false;
         }
         const std::string next(link, std::size_t(length));
-        current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
+        current = !next.empty() && next.front() == '/' ? next : FolderOf(current) + "/" + next;
     }
     errno = ELOOP;
     return false;
