@@ -55,7 +55,8 @@ void SetPixelProjection() {
     glViewport(0, 0, size.width, size.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, size.width, size.height, 0.0, -1.0, 1.0);
+    // An empty window still gets a valid volume: glOrtho refuses a flat one.
+    glOrtho(0.0, std::max(size.width, 1), std::max(size.height, 1), 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

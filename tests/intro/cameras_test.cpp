@@ -109,6 +109,11 @@ TEST_F(CamerasTest, ZeroHeightWindowGetsAFiniteProjection) {
     GlMatrices m = ReadMatrices();
     for (float value : m.projection) EXPECT_TRUE(std::isfinite(value));
     ExpectPerspective(m, 45.0, 1.0);
+    ViewportSize = {0, 0};
+    SetPixelProjection();
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    m = ReadMatrices();
+    for (float value : m.projection) EXPECT_TRUE(std::isfinite(value));
 }
 
 TEST_F(CamerasTest, SquareCaptureCopiesTheLowerLeftSquareAndRestoresTheViewport) {
