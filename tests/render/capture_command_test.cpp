@@ -233,6 +233,7 @@ TEST_F(CaptureCommandTest, TheSameSpanGivesTheSameFramesVideoAndMusic) {
     EXPECT_EQ(a.musicChannels, 2);
     EXPECT_NEAR(a.musicSeconds, 2.0, 0.05);
     EXPECT_TRUE(a.pictures == b.pictures);
+    EXPECT_TRUE(ReadBytes(At("a.mp4")) == ReadBytes(At("b.mp4")));
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"a", "a.mp4", "b", "b.mp4"}));
 }
 

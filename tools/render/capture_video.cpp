@@ -27,6 +27,9 @@ constexpr float kSampleScale = 1.0f / 32768.0f;
 // Speed over size; a constant quality rather than a bit rate.
 constexpr const char* kX264Preset = "veryfast";
 constexpr const char* kX264Quality = "20";  // CRF
+// x264's AVX-512 macroblock-tree code gives different bits from run to run on
+// the same pictures; without the tree two captures encode alike.
+constexpr const char* kX264Settings = "mbtree=0";
 constexpr const char* kStreamingFlags = "frag_keyframe+empty_moov+default_base_moof";
 
 }  // namespace
@@ -181,6 +184,7 @@ bool OpenPictureEncoder(VideoFile* video, int fps, std::string* error) {
     if (std::string(codec->name) == "libx264") {
         av_dict_set(&options, "preset", kX264Preset, 0);
         av_dict_set(&options, "crf", kX264Quality, 0);
+        av_dict_set(&options, "x264-params", kX264Settings, 0);
     }
     const int result = avcodec_open2(c, codec, &options);
     av_dict_free(&options);
