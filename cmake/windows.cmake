@@ -53,3 +53,9 @@ set_target_properties(SparseSaver PROPERTIES SUFFIX .scr RUNTIME_OUTPUT_DIRECTOR
 add_executable(preview_host ${CMAKE_SOURCE_DIR}/tests/windows/preview_host.cpp)
 set_target_properties(preview_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_libraries(preview_host PRIVATE user32 kernel32)
+
+# Frames per second of every scene, for running under Wine next to
+# bench/scene_rate_bench on Linux.
+add_executable(scene_rate ${CMAKE_SOURCE_DIR}/tests/windows/scene_rate.cpp)
+set_target_properties(scene_rate PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_libraries(scene_rate PRIVATE sparse_shell)
