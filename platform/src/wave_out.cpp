@@ -186,17 +186,17 @@ bool StartSdlDevice(WaveOutDevice* device) {
     return true;
 }
 
-// Called with controlLock held. From here on the SDL device plays silence
-// and leaves the queue and the position alone, even while its close waits.
+// Called with controlLock held. Once this returns no callback touches the
+// queue or the position: the SDL device is closed, or, if its close is still
+// waiting, it plays silence until then.
 void StopSdlDevice(WaveOutDevice* device) {
     if (device->sdlDevice == 0) {
         return;
     }
-    {
+    if (!CallAudioToEnd([id = device->sdlDevice, opening = device->opening] { SDL_CloseAudioDevice(id); })) {
         std::lock_guard<std::mutex> state(device->stateLock);
         device->opening->live = false;
     }
-    CallAudioToEnd([id = device->sdlDevice, opening = device->opening] { SDL_CloseAudioDevice(id); });
     device->sdlDevice = 0;
     device->opening.reset();
 }
