@@ -80,11 +80,15 @@ void ProcessChannelRow(XmPlayer* player, int index, const XmCell& stored) {
     }
     channel->pitchOffset = 0;
     channel->updateFlags |= UpdateFrequency | UpdateVolume;
-    const bool keyOff = cell.note == KeyOffNote || cell.effect == EffectKKeyOff;
-    if (keyOff) SilenceReleasedNote(channel, *instrument);
+    // The key-off note acts before the row's instrument number, the key-off
+    // effect after it; the volume column comes after both.
+    const bool keyOffNote = cell.note == KeyOffNote;
+    const bool keyOffEffect = cell.effect == EffectKKeyOff;
+    if (keyOffNote) SilenceReleasedNote(channel, *instrument);
     if (cell.instrument) ResetChannelForInstrument(channel, sample);
+    if (keyOffEffect) SilenceReleasedNote(channel, *instrument);
     if (cell.volumeColumn) ApplyVolumeColumn(channel, cell.volumeColumn);
-    if (keyOff) channel->keyOff = 1;
+    if (keyOffNote || keyOffEffect) channel->keyOff = 1;
     StepInstrumentEnvelopes(channel, *instrument);
     EffectTickZero(context);
     StepAutoVibrato(channel, instrument);

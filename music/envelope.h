@@ -43,7 +43,7 @@ void StepEnvelope(const EnvelopeShape& shape, EnvelopeCursor cursor, bool keyOff
 
 // A key-off on an instrument without volume envelope drops the volume to 0,
 // as in FastTracker 2; songs then make the note heard again with a volume
-// command. The row's instrument number and volume column act after it.
+// command.
 void SilenceReleasedNote(XmChannel* channel, const XmInstrument& instrument);
 // The envelope steps and the fade-out that every tick starts with.
 void StepInstrumentEnvelopes(XmChannel* channel, const XmInstrument& instrument);

@@ -323,6 +323,9 @@ TEST(KeyOff, WithoutVolumeEnvelopeVolumeCommandsBringTheNoteBack) {
         {"volume column on the key-off row", {{C4, 1}, {kXmKeyOff, 0, 0x30}}, {127, 63}},
         {"key-off effect and volume column", {{C4, 1}, {0, 0, 0x30, 20, 0}}, {127, 63}},
         {"instrument number on the key-off row", {{C4, 1, 0x20}, {kXmKeyOff, 1}}, {31, 127}},
+        // The key-off effect acts after the row's instrument number.
+        {"key-off effect with note and instrument", {{C4, 1, 0, 20, 0}}, {0}},
+        {"key-off effect with note, instrument and volume", {{C4, 1, 0x30, 20, 0}}, {63}},
         {"note without instrument stays silent", {{C4, 1}, {kXmKeyOff}, {D4}}, {127, 0, 0}},
     };
     for (const Case& c : cases) {
