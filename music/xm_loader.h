@@ -1,6 +1,7 @@
-// Reads an XM file from a module stream into the module part of a player,
-// converting every sample to delta-decoded 16-bit frames with loop bounds in
-// frames, a loop guard frame and zeroed slack.
+// Reads an XM file from a module stream into the module part of a player: the
+// layout of version 1.04 and the older one of 1.02 and 1.03, samples stored as
+// 8-bit or 16-bit deltas or as 4-bit ADPCM, each converted to decoded 16-bit
+// frames with loop bounds in frames, a loop guard frame and zeroed slack.
 #pragma once
 
 #include "music/stream.h"
