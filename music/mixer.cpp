@@ -295,15 +295,16 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline void MixEightsAvx2(co
     if (frames < 8) return;
     const std::uint64_t start = position;
     const int laneFrames[8] = {0, 1, 4, 5, 2, 3, 6, 7};
-    alignas(32) std::int32_t laneFractions[8];
-    alignas(32) std::int32_t laneWhole[8];
+    // Loaded unaligned: some Windows compilers do not align the stack for AVX.
+    std::int32_t laneFractions[8];
+    std::int32_t laneWhole[8];
     for (int lane = 0; lane < 8; ++lane) {
         const std::uint64_t travel = std::uint64_t(laneFrames[lane]) * delta;
         laneFractions[lane] = std::int32_t(std::uint32_t(start + travel));
         laneWhole[lane] = std::int32_t(travel >> kFractionBits);
     }
-    const __m256i fractions = _mm256_load_si256(reinterpret_cast<const __m256i*>(laneFractions));
-    const __m256i wholeSteps = _mm256_load_si256(reinterpret_cast<const __m256i*>(laneWhole));
+    const __m256i fractions = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(laneFractions));
+    const __m256i wholeSteps = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(laneWhole));
     if (delta < (std::uint64_t(1) << kFractionBits)) {
         MixEightsLoop<Reach::Nine, kGainsPerFrame>(data, position, delta, frames, out, factors, gains, fractions,
                                                    wholeSteps);
