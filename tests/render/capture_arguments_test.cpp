@@ -74,6 +74,8 @@ TEST(CaptureArguments, NamesWhatIsWrongOnOneLine) {
         {{"--video", "a", "--size", "640"}, "--size must be WIDTHxHEIGHT"},
         {{"--video", "a", "--size", "8x8"}, "from 16 to 4096"},
         {{"--video", "a", "--size", "640x+480"}, "--size"},
+        {{"--video", "a", "--size", "640x 480"}, "--size"},
+        {{"--video", "a", "--fps", " 30"}, "--fps"},
         {{"--video", "a", "--size", "641x480"}, "a video needs an even width and height"},
         {{"--video", "a", "--size", "640x479"}, "even"},
     };

@@ -1,5 +1,6 @@
 #include "tools/render/capture_arguments.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -35,7 +36,8 @@ bool NamesOption(const std::string& argument, const char* name) {
 }
 
 bool ParseWhole(const std::string& text, long minimum, long maximum, int* value) {
-    if (text.empty() || text[0] == '+' || text[0] == '-' || text[0] == ' ') return false;
+    // strtol would also take a sign or leading blanks.
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(text.c_str(), &end, 10);

@@ -23,7 +23,7 @@ std::uint8_t TexelByte(float value) {
 bool WriteStoredTexture(CaptureFolder* folder, int slot, const char* name, std::string* error) {
     const StoredTexture* texture = GetTexture(&textureStore, slot);
     if (!texture || !texture->texels || texture->size <= 0) {
-        *error = std::string("the ") + name + " texture was not built";
+        *error = std::string("cannot build the texture for ") + name;
         return false;
     }
     const std::size_t count = std::size_t(texture->size) * std::size_t(texture->size);
