@@ -285,6 +285,7 @@ TEST_F(CaptureCommandTest, FailuresSayWhyOnOneLineAndLeaveNothing) {
         {With(kSmall, {"--frames", At("file"), "--to", "1"}), 1, "cannot write into"},
         {With(kSmall, {"--frames", At("no/such/folder"), "--to", "1"}), 1, "cannot make the folder"},
         {{"--textures", At("file")}, 1, "cannot write into"},
+        {With(kSmall, {"--video", "/dev/full", "--to", "10"}), 1, "No space left on device"},
     };
     for (const Case& c : cases) {
         const CommandRun run = Run(c.arguments);

@@ -20,6 +20,7 @@
 #include "tools/render/capture_context.h"
 #include "tools/render/capture_folder.h"
 #include "tools/render/capture_music.h"
+#include "tools/render/capture_pipeline.h"
 #include "tools/render/capture_png.h"
 #include "tools/render/capture_span.h"
 #include "tools/render/capture_textures.h"
@@ -182,14 +183,23 @@ bool StartIntro(int width, int height, IntroSession* session, std::string* error
 // Frames before the span are stepped without drawing, so the span shows what
 // a capture from the start shows at those times. A frame draws on the GL
 // state that earlier frames left, so one frame of every scene and the frame
-// just before the span are drawn (and not kept) all the same.
+// just before the span are drawn (and not kept) all the same. Frames of the
+// span are encoded on a second thread while the next is drawn.
 bool DrawSpan(const CaptureSpan& span, const CaptureContext& gl, CaptureOutputs* outputs, std::string* error) {
-    std::vector<std::uint8_t> rgba(std::size_t(gl.width) * gl.height * kRgbaBytes);
+    FramePipeline* pipeline = StartFramePipeline(
+        std::size_t(gl.width) * gl.height * kRgbaBytes,
+        [&](const std::uint8_t* rgba, std::int64_t index, std::string* failure) {
+            return AddFrame(outputs, gl, rgba, index, failure);
+        });
+    if (!pipeline) {
+        *error = "out of memory for the frames";
+        return false;
+    }
     ProgressBar bar = MakeProgressBar();
     const std::int64_t total = span.endFrame - span.firstFrame;
     int sceneDrawn = -1;
-    for (std::int64_t frame = 0; frame < span.endFrame; ++frame) {
-        if (interrupted) break;
+    bool drawn = true;
+    for (std::int64_t frame = 0; frame < span.endFrame && !interrupted; ++frame) {
         counterTime = CaptureFrameTime(frame, span.fps);
         if (frame < span.firstFrame) {
             if (frame + 1 == span.firstFrame || beatClock.sceneNumber != sceneDrawn) {
@@ -201,16 +211,19 @@ bool DrawSpan(const CaptureSpan& span, const CaptureContext& gl, CaptureOutputs*
             continue;
         }
         IntroFrame();
-        ReadCaptureFrame(gl, rgba.data());
-        const std::int64_t index = frame - span.firstFrame;
-        if (!AddFrame(outputs, gl, rgba.data(), index, error)) {
-            ClearProgress(&bar);
-            return false;
+        std::uint8_t* rgba = NextFrameBuffer(pipeline);
+        if (!rgba) {
+            drawn = false;
+            break;
         }
+        ReadCaptureFrame(gl, rgba);
+        const std::int64_t index = frame - span.firstFrame;
+        SubmitFrame(pipeline, index);
         ShowProgress(&bar, MusicFrameAt(index + 1, span.fps), MusicFrameAt(total, span.fps), 0, 0);
     }
+    const bool written = StopFramePipeline(pipeline, !drawn || interrupted, error);
     ClearProgress(&bar);
-    return !interrupted;
+    return drawn && written && !interrupted;
 }
 
 // The span the arguments ask for; false with the exit status in `status`.
