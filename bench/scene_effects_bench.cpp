@@ -8,8 +8,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <cstdlib>
 
+#include "headless_gl.h"
 #include "intro/effects/cameras.h"
 #include "intro/effects/effects.h"
 #include "intro/intro.h"
@@ -24,39 +24,17 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // A hidden window with a current context and the intro started on it.
 struct StartedIntro {
-    HWND window = nullptr;
-    HGLRC context = nullptr;
+    HeadlessGl gl;
     SaverSettings settings{};
     bool started = false;
 
     bool Open() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WNDCLASSA windowClass = {};
-        windowClass.style = CS_OWNDC;
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "SceneEffectsBench";
-        RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, "SceneEffectsBench", "bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                                 nullptr, nullptr);
-        if (window == nullptr) return false;
-        HDC dc = GetDC(window);
-        PIXELFORMATDESCRIPTOR request = {};
-        request.nSize = sizeof request;
-        request.nVersion = 1;
-        request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-        request.iPixelType = PFD_TYPE_RGBA;
-        if (!SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request)) return false;
-        context = wglCreateContext(dc);
-        if (context == nullptr || !wglMakeCurrent(dc, context)) return false;
+        if (!gl.Open(kWidth, kHeight)) return false;
         settings.sound = 0;
         saverSettings = &settings;
-        saverWindow = window;
+        saverWindow = gl.window;
         IntroStartup();
         started = true;
         return true;
@@ -66,9 +44,6 @@ struct StartedIntro {
         if (started) IntroShutdown();
         saverWindow = nullptr;
         saverSettings = nullptr;
-        wglMakeCurrent(nullptr, nullptr);
-        if (context != nullptr) wglDeleteContext(context);
-        if (window != nullptr) DestroyWindow(window);
     }
 };
 
