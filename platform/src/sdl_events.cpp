@@ -1,5 +1,6 @@
 // SDL events turned into the window messages a Win32 program expects.
 #include "foreign_window.h"
+#include "monitor_covers.h"
 #include "window_system.h"
 
 namespace {
@@ -160,4 +161,5 @@ void PumpSdlEvents() {
         }
     }
     FollowResizedForeignParents();
+    ForwardCoverInput();
 }

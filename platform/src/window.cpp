@@ -2,6 +2,7 @@
 // with WM_DESTROY, default processing, and where windows are on the screen.
 #include "foreign_window.h"
 #include "platform_services.h"
+#include "monitor_covers.h"
 #include "window_system.h"
 
 #include <SDL_syswm.h>
@@ -268,6 +269,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         record->handle = handle;
         windows.emplace(HandleValue(handle), std::move(record));
     }
+    if (WindowRecord* made = FindWindowRecord(handle); made->coversVirtualScreen && !(style & WS_CHILD)) {
+        CoverOtherMonitors(handle, SDL_GetWindowDisplayIndex(made->sdlWindow));
+    }
     CREATESTRUCTA creation = {parameter, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                               windowName, className, exStyle};
     LPARAM creationParameter = reinterpret_cast<LPARAM>(&creation);
@@ -295,6 +299,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
     if (record->sdlWindow != nullptr) {
         SDL_HideWindow(record->sdlWindow);
     }
+    RemoveMonitorCovers(window);
     SendMessageA(window, WM_DESTROY, 0, 0);
     std::vector<HWND> children;
     {
