@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kClassName = "OpenGL";
 constexpr const char* kWindowName = "SaverWindow";
+constexpr WORD kIconGroup = 1;
 constexpr int kSaverWidth = 640;    // pixels
 constexpr int kSaverHeight = 480;   // pixels
 constexpr int kSaverBitsPerPixel = 32;
@@ -39,6 +40,7 @@ bool RegisterSaverClass() {
     windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = SaverWindowProc;
     windowClass.hInstance = moduleInstance;
+    windowClass.hIcon = LoadIconA(moduleInstance, MAKEINTRESOURCEA(kIconGroup));
     windowClass.lpszClassName = kClassName;
     return RegisterClassA(&windowClass) != 0;
 }

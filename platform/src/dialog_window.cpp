@@ -1,4 +1,5 @@
 #include "dialog_window.h"
+#include "icon_resources.h"
 
 #include <gtk/gtk.h>
 #include <gdk/gdkx.h>
@@ -19,8 +20,6 @@ constexpr const char* kDialogKey = "sparse-dialog";
 constexpr int kNormalWeight = 400;
 // The module's own icon: the icon group that resource scripts number 1.
 constexpr WORD kModuleIconGroup = 1;
-constexpr std::size_t kIconDirectoryBytes = 6;
-constexpr std::size_t kIconDirectoryEntryBytes = 14;
 // Frame widths of a bitmap static, pixels.
 constexpr int kThinBorder = 1;
 constexpr int kSunkenEdge = 1;
@@ -133,30 +132,9 @@ GdkPixbuf* LoadBitmapResource(const TemplateName& name) {
 
 // Every image of the module's icon group, for the window manager to choose.
 GList* LoadModuleIcons() {
-    const BYTE* group = nullptr;
-    std::size_t groupSize = 0;
-    if (!ResourceBytes(MAKEINTRESOURCEA(kModuleIconGroup), RT_GROUP_ICON, &group, &groupSize) ||
-        groupSize < kIconDirectoryBytes) {
-        return nullptr;
-    }
-    const std::size_t count = group[4] | (group[5] << 8);
     GList* icons = nullptr;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t entry = kIconDirectoryBytes + i * kIconDirectoryEntryBytes;
-        if (entry + kIconDirectoryEntryBytes > groupSize) {
-            break;
-        }
-        const WORD id = static_cast<WORD>(group[entry + 12] | (group[entry + 13] << 8));
-        const BYTE* data = nullptr;
-        std::size_t size = 0;
-        RgbaImage image;
-        std::string reason;
-        if (ResourceBytes(MAKEINTRESOURCEA(id), RT_ICON, &data, &size) &&
-            DecodeIconImage(data, size, &image, &reason)) {
-            if (GdkPixbuf* pixbuf = PixbufFromImage(image)) {
-                icons = g_list_append(icons, pixbuf);
-            }
-        }
+    for (const RgbaImage& image : LoadIconGroupImages(MAKEINTRESOURCEA(kModuleIconGroup))) {
+        if (GdkPixbuf* pixbuf = PixbufFromImage(image)) icons = g_list_append(icons, pixbuf);
     }
     return icons;
 }

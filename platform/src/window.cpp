@@ -2,6 +2,7 @@
 // with WM_DESTROY, default processing, and where windows are on the screen.
 #include "foreign_window.h"
 #include "platform_services.h"
+#include "icon_resources.h"
 #include "monitor_covers.h"
 #include "window_system.h"
 
@@ -22,6 +23,7 @@ struct WindowClass {
     WNDPROC procedure;
     HINSTANCE instance;
     HCURSOR cursor;
+    HICON icon;
 };
 
 std::vector<WindowClass> windowClasses;
@@ -133,6 +135,18 @@ bool MakeTopLevelSurface(WindowRecord& record, const char* title, int x, int y, 
     return record.sdlWindow != nullptr;
 }
 
+// The class's icon, for the window manager's title bar and task list.
+void ShowClassIcon(SDL_Window* sdlWindow, HICON icon) {
+    const RgbaImage* image = LargestIconImage(icon);
+    if (sdlWindow == nullptr || image == nullptr) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<BYTE*>(image->pixels.data()), image->width, image->height, 32, image->width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(sdlWindow, surface);
+    SDL_FreeSurface(surface);
+}
+
 void ShowNewWindow(WindowRecord& record) {
     SDL_ShowWindow(record.sdlWindow);
     if (record.foreignChild == 0) {
@@ -221,7 +235,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass) {
         return 0;
     }
     windowClasses.push_back({windowClass->lpszClassName, windowClass->style, windowClass->lpfnWndProc,
-                             windowClass->hInstance, windowClass->hCursor});
+                             windowClass->hInstance, windowClass->hCursor, windowClass->hIcon});
     // Atoms of registered classes start at 0xC000.
     return static_cast<ATOM>(0xC000 + windowClasses.size() - 1);
 }
@@ -262,6 +276,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     if (!made) {
         return nullptr;
     }
+    if (!(style & WS_CHILD)) ShowClassIcon(record->sdlWindow, windowClass->icon);
     HWND handle;
     {
         std::lock_guard lock(tableMutex);

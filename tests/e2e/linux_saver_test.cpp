@@ -190,6 +190,9 @@ TEST_F(LinuxSaverTest, WindowModeIsAnOrdinaryTopLevelWindowThatEscapeEnds) {
         EXPECT_EQ(geometry.width, 640);
         EXPECT_EQ(geometry.height, 480);
         EXPECT_TRUE(Shows(window, 320, 240, true));
+        // The icon for the title bar: 32 x 32 pixels, the largest image of icon group 1.
+        EXPECT_TRUE(RunCommand("xprop -id " + std::to_string(window) + " _NET_WM_ICON | grep -q 'Icon (32 x 32)'"))
+            << option;
         x.Focus(window);
         // Moves and other keys leave it alone.
         ASSERT_TRUE(RunCommand("xdotool mousemove 10 10 mousemove 600 400 key a"));
