@@ -22,7 +22,9 @@ run_ctest build
 
 echo "== address and undefined-behaviour sanitizers"
 scripts/build.sh build-asan -DSPARSE_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
-ASAN_OPTIONS=detect_leaks=1 run_ctest build-asan
+# Tests that compare a program's standard error exactly must not see the
+# leak checker's list of suppressions used.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=print_suppressions=0 run_ctest build-asan
 
 if [ -x tests/threads.sh ]; then
   echo "== thread sanitizer"

@@ -38,6 +38,8 @@ void InitFlares() {
         flareTable.speed[i] = RandUnit() + 0.5f;
         for (float& tumble : flareTable.tumble[i]) tumble = RandUnit() * kFullTurn;
     }
+    // A second start-up in one process makes a new quadric, not a second one.
+    FreeFlares();
     flareTable.quadric = gluNewQuadric();
     if (flareTable.quadric != nullptr) {
         gluQuadricNormals(flareTable.quadric, GLU_SMOOTH);
