@@ -3,6 +3,7 @@
 // as the program's framebuffer; SwapBuffers scales it onto the monitor with
 // its shape kept and black bars around it.
 #include "frame_pacing.h"
+#include "guarded_present.h"
 #include "letterbox.h"
 #include "window_system.h"
 #include "window_testing.h"
@@ -329,12 +330,19 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     // window someone looks at never burns a core on frames nobody sees.
     const bool paced = VideoIsX11();
     if (paced) PaceBeforeSwap(window->sdlWindow);
+    // Inside another program's window, ours can vanish with it mid-present.
+    const bool guarded = window->foreignChild != 0;
+    if (guarded && !BeginGuardedPresent(window->sdlWindow)) {
+        if (paced) NoteSwapDone();
+        return FALSE;
+    }
     if (currentContext != nullptr && currentContext->sdlWindow == window->sdlWindow &&
         currentContext->framebuffer != 0) {
         PresentVirtualScreen(*currentContext);
     } else {
         SDL_GL_SwapWindow(window->sdlWindow);
     }
+    if (guarded) EndGuardedPresent(window->sdlWindow);
     if (paced) NoteSwapDone();
     return TRUE;
 }

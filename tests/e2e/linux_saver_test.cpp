@@ -173,6 +173,25 @@ TEST_F(LinuxSaverTest, RootTakesTheWindowFromXScreenSaversVariableAndIgnoresGarb
         << saver.ErrorOutput();
 }
 
+// A screen-saver daemon stops its hack and destroys the window it lent in
+// one breath; whichever lands first, and even in the middle of presenting a
+// frame, the saver ends with code 0. Repeated, as the window must go at
+// varied points of a frame.
+TEST_F(LinuxSaverTest, AWindowDestroyedAsTheSaverIsStoppedEndsItWithCodeZero) {
+    constexpr int kRounds = 16;
+    for (int round = 0; round < kRounds; ++round) {
+        XWindowId parent = x.CreateWindow(640, 480);
+        SaverProcess saver({"--window-id", std::to_string(parent), "--no-sound"});
+        ASSERT_NE(WaitForChild(parent), 0u) << "round " << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 37 * round));
+        const bool signalFirst = round % 2 == 0;
+        if (signalFirst) saver.Signal(SIGTERM);
+        x.DestroyWindow(parent);
+        if (!signalFirst) saver.Signal(SIGTERM);
+        EXPECT_EQ(saver.WaitForExit(5s), 0) << "round " << round << (signalFirst ? ", signal first" : ", window first");
+    }
+}
+
 TEST_F(LinuxSaverTest, AWindowThatIsNoneEndsAtOnceWithCodeZero) {
     SaverProcess saver({"--window-id", "0x7ffffff0"}, {}, true);
     EXPECT_EQ(saver.WaitForExit(10s), 0);

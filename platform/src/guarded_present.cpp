@@ -1,0 +1,54 @@
+// The software GL driver asks the server for the window's size while it
+// presents; if the window has just been destroyed, the failed request leaves
+// that size undefined and the driver crashes on it. Grabbing the server on
+// the connection the driver itself uses makes the window's existence settle
+// before the present: another client's destroy waits until we let go, and a
+// window already gone is not presented into at all.
+#include "guarded_present.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+struct X11Surface {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+X11Surface SurfaceOf(SDL_Window* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (sdlWindow == nullptr || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return {};
+    }
+    return {info.info.x11.display, info.info.x11.window};
+}
+
+}  // namespace
+
+bool BeginGuardedPresent(SDL_Window* sdlWindow) {
+    X11Surface surface = SurfaceOf(sdlWindow);
+    if (surface.display == nullptr) {
+        return true;  // not on X11: nothing another program could pull away
+    }
+    XGrabServer(surface.display);
+    // A round trip: an error (the window is gone) goes to the process's
+    // handler, which ignores it, and the call returns zero.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(surface.display, surface.window, &attributes) == 0) {
+        XUngrabServer(surface.display);
+        XFlush(surface.display);
+        return false;
+    }
+    return true;
+}
+
+void EndGuardedPresent(SDL_Window* sdlWindow) {
+    X11Surface surface = SurfaceOf(sdlWindow);
+    if (surface.display == nullptr) {
+        return;
+    }
+    XUngrabServer(surface.display);
+    XFlush(surface.display);
+}
