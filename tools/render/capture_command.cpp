@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,34 +24,15 @@
 #include "tools/render/capture_span.h"
 #include "tools/render/capture_textures.h"
 #include "tools/render/capture_video.h"
+#include "tools/render/command_outcome.h"
 #include "tools/render/progress_bar.h"
 #include "tools/render/wav_file.h"
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
 constexpr int kRgbaBytes = 4;
 constexpr int kRgbBytes = 3;
 constexpr const char* kMusicFileName = "music.wav";
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) { interrupted = 1; }
-
-// Without SA_RESTART, so that a write blocked on a FIFO nobody reads gives way.
-void CatchInterrupts() {
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
-}
-
-int Fail(const std::string& message, int status = kExitFailure) {
-    std::fprintf(stderr, "sparse-render: %s\n", message.c_str());
-    return status;
-}
 
 std::string SecondsText(double seconds) {
     char text[32];
@@ -112,7 +92,7 @@ bool OpenOutputs(const CaptureArguments& arguments, std::uint64_t musicFrames, C
 }
 
 bool AddMusic(CaptureOutputs* outputs, const std::int16_t* pcm, int frames, std::string* error) {
-    if (interrupted) return false;
+    if (Interrupted()) return false;
     if (outputs->video && !AddVideoMusic(outputs->video, pcm, frames, error)) return false;
     return !outputs->hasFrames || WriteWavFrames(&outputs->music, pcm, frames, error);
 }
@@ -199,7 +179,7 @@ bool DrawSpan(const CaptureSpan& span, const CaptureContext& gl, CaptureOutputs*
     const std::int64_t total = span.endFrame - span.firstFrame;
     int sceneDrawn = -1;
     bool drawn = true;
-    for (std::int64_t frame = 0; frame < span.endFrame && !interrupted; ++frame) {
+    for (std::int64_t frame = 0; frame < span.endFrame && !Interrupted(); ++frame) {
         counterTime = CaptureFrameTime(frame, span.fps);
         if (frame < span.firstFrame) {
             if (frame + 1 == span.firstFrame || beatClock.sceneNumber != sceneDrawn) {
@@ -221,9 +201,9 @@ bool DrawSpan(const CaptureSpan& span, const CaptureContext& gl, CaptureOutputs*
         SubmitFrame(pipeline, index);
         ShowProgress(&bar, MusicFrameAt(index + 1, span.fps), MusicFrameAt(total, span.fps), 0, 0);
     }
-    const bool written = StopFramePipeline(pipeline, !drawn || interrupted, error);
+    const bool written = StopFramePipeline(pipeline, !drawn || Interrupted(), error);
     ClearProgress(&bar);
-    return drawn && written && !interrupted;
+    return drawn && written && !Interrupted();
 }
 
 // The span the arguments ask for; false with the exit status in `status`.
@@ -273,9 +253,9 @@ int Capture(const CaptureArguments& arguments) {
             StopIntro(&session);
         }
     }
-    if (!ok || interrupted) {
+    if (!ok || Interrupted()) {
         AbandonOutputs(&outputs);
-        if (interrupted) return Fail("interrupted; nothing written", kExitInterrupted);
+        if (Interrupted()) return Fail("interrupted; nothing written", kExitInterrupted);
         return Fail(error);
     }
     if (!FinishOutputs(&outputs, &error)) return Fail(error);

@@ -1,6 +1,5 @@
 // sparse-render: renders an XM module to a WAV file (or a device, a FIFO, or
 // standard output for "-") through the program's own player and mixer.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "music/resource_stream.h"
 #include "tools/render/capture_arguments.h"
 #include "tools/render/capture_command.h"
+#include "tools/render/command_outcome.h"
 #include "tools/render/progress_bar.h"
 #include "tools/render/render_arguments.h"
 #include "tools/render/render_song.h"
@@ -17,29 +17,8 @@
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;
 // The song the saver plays: resource 109 of type "RC_RTDATA".
 constexpr WORD kBuiltInSong = 109;
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) { interrupted = 1; }
-
-// Without SA_RESTART, so that a write or an open blocked on a FIFO nobody
-// reads gives way too.
-void CatchInterrupts() {
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
-}
-
-int Fail(const std::string& message, int status = kExitFailure) {
-    std::fprintf(stderr, "sparse-render: %s\n", message.c_str());
-    return status;
-}
 
 }  // namespace
 
@@ -80,14 +59,14 @@ int main(int argc, char** argv) {
     WavFile wav;
     if (!OpenWavFile(arguments.musicPath, kRenderRate, std::uint64_t(arguments.frames), &wav, &error)) {
         DestroyPlayer(player);
-        if (interrupted) return Fail("interrupted; nothing written", kExitInterrupted);
+        if (Interrupted()) return Fail("interrupted; nothing written", kExitInterrupted);
         return Fail(error);
     }
 
     ProgressBar bar = MakeProgressBar();
     const RenderOutcome outcome = RenderSong(
         player, arguments.frames,
-        [&](const std::int16_t* pcm, int frames) { return !interrupted && WriteWavFrames(&wav, pcm, frames, &error); },
+        [&](const std::int16_t* pcm, int frames) { return !Interrupted() && WriteWavFrames(&wav, pcm, frames, &error); },
         [&](std::int64_t done, std::int64_t wanted, const XmPlayer& playing) {
             ShowProgress(&bar, done, wanted, playing.orderPosition, playing.songLength);
         });
@@ -97,10 +76,10 @@ int main(int argc, char** argv) {
     if (!outcome.completed) {
         const bool replaced = WavFileIsReplaced(wav);
         AbandonWavFile(&wav);
-        if (interrupted) return Fail(replaced ? "interrupted; nothing written" : "interrupted", kExitInterrupted);
+        if (Interrupted()) return Fail(replaced ? "interrupted; nothing written" : "interrupted", kExitInterrupted);
         return Fail(error.empty() ? std::string("out of memory while rendering") : error);
     }
-    if (!FinishWavFile(&wav, &error)) return interrupted ? Fail("interrupted", kExitInterrupted) : Fail(error);
+    if (!FinishWavFile(&wav, &error)) return Interrupted() ? Fail("interrupted", kExitInterrupted) : Fail(error);
     if (arguments.frames == 0 && !outcome.passFound) {
         std::fprintf(stderr, "sparse-render: the song did not repeat within %d minutes; stopped there\n",
                      int(kPassCapFrames / kRenderRate / 60));
