@@ -2,7 +2,10 @@
 // them (IntroFrame, then PresentFrame) on a hidden 640 x 480 window. Each
 // scene is reached by stepping the intro's clock at 60 frames per second,
 // then a few hundred of its frames are drawn and timed one by one; the
-// counters give the median and the worst frame of the scene.
+// counters give the median and the worst frame of the scene. The software
+// renderer compiles code for each new combination of GL state the first time
+// it draws with it, so the scene's frames are timed twice: the first pass as
+// the first loop of the intro meets them, the second as every later loop does.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -31,6 +34,43 @@ constexpr int kFramesPerScene = 16 * kFramesPerBeat;
 constexpr int kTimedFrames = 300;    // fewer than a scene's 464, so all are of one scene
 constexpr int kLeadIn = 40;          // frames into the scene before timing starts
 
+// Starts the intro afresh, steps it to the scene's lead-in and times the next
+// frames; false if they were not all of that scene.
+bool TimeScene(int scene, std::vector<double>* seconds) {
+    beatClock = BeatClock{};
+    clockOffset = 0.0f;
+    counterTimeFromCaller = true;
+    BuildNoiseTables();
+    IntroStartup();
+    int frame = 0;
+    for (; frame < scene * kFramesPerScene + kLeadIn; ++frame) {
+        counterTime = float(frame) / kFps;
+        IntroFrameWithoutDrawing();
+    }
+    seconds->clear();
+    for (int timed = 0; timed < kTimedFrames; ++timed, ++frame) {
+        counterTime = float(frame) / kFps;
+        const auto start = std::chrono::steady_clock::now();
+        IntroFrame();
+        PresentFrame();
+        seconds->push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    const bool inScene = beatClock.sceneNumber == scene;
+    IntroShutdown();
+    counterTimeFromCaller = false;
+    musicPlaying = true;
+    return inScene;
+}
+
+double MedianRate(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    return 1.0 / seconds[seconds.size() / 2];
+}
+
+double WorstRate(const std::vector<double>& seconds) {
+    return 1.0 / *std::max_element(seconds.begin(), seconds.end());
+}
+
 void SceneRate(benchmark::State& state) {
     const int scene = int(state.range(0));
     HeadlessGl gl;
@@ -43,34 +83,17 @@ void SceneRate(benchmark::State& state) {
     saverSettings = &settings;
     saverWindow = gl.window;
     ViewportSize = {kWidth, kHeight};
-    std::vector<double> seconds;
+    std::vector<double> firstPass;
+    std::vector<double> laterPass;
     for (auto _ : state) {
-        beatClock = BeatClock{};
-        clockOffset = 0.0f;
-        counterTimeFromCaller = true;
-        BuildNoiseTables();
-        IntroStartup();
-        int frame = 0;
-        for (; frame < scene * kFramesPerScene + kLeadIn; ++frame) {
-            counterTime = float(frame) / kFps;
-            IntroFrameWithoutDrawing();
+        for (std::vector<double>* seconds : {&firstPass, &laterPass}) {
+            if (!TimeScene(scene, seconds)) state.SkipWithError("left the scene while timing");
         }
-        seconds.clear();
-        for (int timed = 0; timed < kTimedFrames; ++timed, ++frame) {
-            counterTime = float(frame) / kFps;
-            const auto start = std::chrono::steady_clock::now();
-            IntroFrame();
-            PresentFrame();
-            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        if (beatClock.sceneNumber != scene) state.SkipWithError("left the scene while timing");
-        IntroShutdown();
-        counterTimeFromCaller = false;
-        musicPlaying = true;
     }
-    std::sort(seconds.begin(), seconds.end());
-    state.counters["median_fps"] = 1.0 / seconds[seconds.size() / 2];
-    state.counters["worst_fps"] = 1.0 / seconds.back();
+    state.counters["median_fps"] = MedianRate(laterPass);
+    state.counters["worst_fps"] = WorstRate(laterPass);
+    state.counters["first_median_fps"] = MedianRate(firstPass);
+    state.counters["first_worst_fps"] = WorstRate(firstPass);
     saverWindow = nullptr;
     saverSettings = nullptr;
 }
