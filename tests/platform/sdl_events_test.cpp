@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_window.h"
+#include "window_system.h"
 
 #include <SDL.h>
 
@@ -13,10 +14,10 @@ protected:
         ASSERT_NE(window, nullptr);
         DispatchQueued();
         MessageLog().clear();
-        sdlWindow = SDL_GetKeyboardFocus();
-        if (sdlWindow == nullptr) {
-            sdlWindow = SDL_GetWindowFromID(1);
-        }
+        // The SDL window behind this test's window, whatever windows came before it.
+        WindowRecord* record = FindWindowRecord(window);
+        ASSERT_NE(record, nullptr);
+        sdlWindow = record->sdlWindow;
         ASSERT_NE(sdlWindow, nullptr);
     }
     void TearDown() override { DestroyWindow(window); }
