@@ -3,7 +3,7 @@
 // as the program's framebuffer; SwapBuffers scales it onto the monitor with
 // its shape kept and black bars around it.
 #include "frame_pacing.h"
-#include "guarded_present.h"
+#include "surface_hold.h"
 #include "letterbox.h"
 #include "window_system.h"
 #include "window_testing.h"
@@ -244,11 +244,16 @@ HGLRC WINAPI wglCreateContext(HDC dc) {
     if (window == nullptr || window->pixelFormat == 0 || window->sdlWindow == nullptr) {
         return nullptr;
     }
+    const bool held = window->foreignChild != 0;
+    if (held && !HoldSurface(window->sdlWindow)) {
+        return nullptr;
+    }
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
     SDL_GLContext context = SDL_GL_CreateContext(window->sdlWindow);
     // SDL makes the new context current; Win32 leaves the current one alone.
     SDL_GL_MakeCurrent(previousWindow, previousContext);
+    if (held) ReleaseSurfaceHold(window->sdlWindow);
     if (context == nullptr) {
         return nullptr;
     }
@@ -275,7 +280,13 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC handle) {
     if (record == nullptr || window == nullptr || window->sdlWindow == nullptr) {
         return FALSE;
     }
-    if (SDL_GL_MakeCurrent(window->sdlWindow, record->context) != 0) {
+    const bool held = window->foreignChild != 0;
+    if (held && !HoldSurface(window->sdlWindow)) {
+        return FALSE;
+    }
+    const int madeCurrent = SDL_GL_MakeCurrent(window->sdlWindow, record->context);
+    if (held) ReleaseSurfaceHold(window->sdlWindow);
+    if (madeCurrent != 0) {
         return FALSE;
     }
     bool sameWindow = record->sdlWindow == window->sdlWindow;
@@ -331,8 +342,8 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     const bool paced = VideoIsX11();
     if (paced) PaceBeforeSwap(window->sdlWindow);
     // Inside another program's window, ours can vanish with it mid-present.
-    const bool guarded = window->foreignChild != 0;
-    if (guarded && !BeginGuardedPresent(window->sdlWindow)) {
+    const bool held = window->foreignChild != 0;
+    if (held && !HoldSurface(window->sdlWindow)) {
         if (paced) NoteSwapDone();
         return FALSE;
     }
@@ -342,7 +353,7 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     } else {
         SDL_GL_SwapWindow(window->sdlWindow);
     }
-    if (guarded) EndGuardedPresent(window->sdlWindow);
+    if (held) ReleaseSurfaceHold(window->sdlWindow);
     if (paced) NoteSwapDone();
     return TRUE;
 }

@@ -94,6 +94,13 @@ bool MakeChildSurface(WindowRecord& record, HWND parent, int x, int y, int width
     }
     record.foreignChild = child;
     record.foreignParent = parentId;
+    if (FindWindowRecord(parent) == nullptr) {
+        // Another program's window can vanish under us: drawn into a
+        // framebuffer of its own, the window is touched only while held.
+        record.coversVirtualScreen = true;
+        record.virtualWidth = width;
+        record.virtualHeight = height;
+    }
     return true;
 }
 
@@ -454,6 +461,7 @@ bool DrawWindowAtPictureSize(HWND window, int width, int height) {
     record->coversVirtualScreen = true;
     record->virtualWidth = width;
     record->virtualHeight = height;
+    record->followsParentSize = record->foreignChild != 0;
     return true;
 }
 
@@ -472,7 +480,7 @@ void FollowResizedForeignParents() {
         {
             std::lock_guard lock(tableMutex);
             for (auto& [value, record] : windows) {
-                if (record->foreignParent == size.parent && record->coversVirtualScreen && !record->destroying) {
+                if (record->foreignParent == size.parent && record->followsParentSize && !record->destroying) {
                     followers.push_back(record->sdlWindow);
                 }
             }

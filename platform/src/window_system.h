@@ -28,9 +28,11 @@ struct WindowRecord {
     unsigned long foreignParent = 0; // X11 id of that parent
     // A pop-up over the whole virtual screen: the SDL window covers the
     // monitor while the program sees virtualWidth x virtualHeight pixels.
+    // Children of foreign windows draw this way too, at their own size.
     bool coversVirtualScreen = false;
     LONG virtualWidth = 0;
     LONG virtualHeight = 0;
+    bool followsParentSize = false;  // a foreign parent's new size becomes ours
     std::thread::id ownerThread;
     int pixelFormat = 0;
     bool destroying = false;

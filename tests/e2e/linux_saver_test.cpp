@@ -174,21 +174,31 @@ TEST_F(LinuxSaverTest, RootTakesTheWindowFromXScreenSaversVariableAndIgnoresGarb
 }
 
 // A screen-saver daemon stops its hack and destroys the window it lent in
-// one breath; whichever lands first, and even in the middle of presenting a
-// frame, the saver ends with code 0. Repeated, as the window must go at
-// varied points of a frame.
+// one breath, and a settings program closes its preview the same way;
+// whichever lands first, and even in the middle of making the GL context or
+// presenting a frame, the saver ends with code 0. Repeated, as the window
+// must go at varied moments.
 TEST_F(LinuxSaverTest, AWindowDestroyedAsTheSaverIsStoppedEndsItWithCodeZero) {
-    constexpr int kRounds = 16;
-    for (int round = 0; round < kRounds; ++round) {
-        XWindowId parent = x.CreateWindow(640, 480);
-        SaverProcess saver({"--window-id", std::to_string(parent), "--no-sound"});
-        ASSERT_NE(WaitForChild(parent), 0u) << "round " << round;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 37 * round));
-        const bool signalFirst = round % 2 == 0;
-        if (signalFirst) saver.Signal(SIGTERM);
-        x.DestroyWindow(parent);
-        if (!signalFirst) saver.Signal(SIGTERM);
-        EXPECT_EQ(saver.WaitForExit(5s), 0) << "round " << round << (signalFirst ? ", signal first" : ", window first");
+    constexpr int kRounds = 12;
+    for (const char* option : {"--window-id", "/p"}) {
+        for (int round = 0; round < kRounds; ++round) {
+            XWindowId parent = x.CreateWindow(640, 480);
+            SaverProcess saver({option, std::to_string(parent), "--no-sound"});
+            const bool early = round % 4 == 3;  // while it starts: before its child shows
+            if (early) {
+                ASSERT_TRUE(saver.WaitForSignalHandling(5s)) << option << " round " << round;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10 * round));
+            } else {
+                ASSERT_NE(WaitForChild(parent), 0u) << option << " round " << round;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100 + 37 * round));
+            }
+            const bool signalFirst = round % 2 == 0;
+            if (signalFirst) saver.Signal(SIGTERM);
+            x.DestroyWindow(parent);
+            if (!signalFirst) saver.Signal(SIGTERM);
+            EXPECT_EQ(saver.WaitForExit(5s), 0)
+                << option << " round " << round << (signalFirst ? ", signal first" : ", window first");
+        }
     }
 }
 

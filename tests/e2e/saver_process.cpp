@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -98,6 +99,26 @@ SaverProcess::~SaverProcess() {
         std::error_code ignored;
         std::filesystem::remove_all(configHome_, ignored);
     }
+}
+
+bool SaverProcess::WaitForSignalHandling(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::string statusPath = "/proc/" + std::to_string(pid_) + "/status";
+    do {
+        // SigCgt: the caught signals as a hexadecimal mask, signal n at bit n - 1.
+        std::ifstream status(statusPath);
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+                if (caught & (1ULL << (SIGTERM - 1))) {
+                    return true;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (Running() && std::chrono::steady_clock::now() < deadline);
+    return false;
 }
 
 bool SaverProcess::Running() {

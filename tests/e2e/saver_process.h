@@ -26,6 +26,9 @@ public:
     // signal ended it; nothing while it still runs.
     std::optional<int> WaitForExit(std::chrono::milliseconds limit);
     void Signal(int signal);
+    // Whether the saver catches SIGTERM within the time; before it does, the
+    // signal would end it the default way, as it ends any program.
+    bool WaitForSignalHandling(std::chrono::milliseconds limit);
     std::string ErrorOutput() const;
 
 private:

@@ -1,10 +1,12 @@
-// The software GL driver asks the server for the window's size while it
-// presents; if the window has just been destroyed, the failed request leaves
-// that size undefined and the driver crashes on it. Grabbing the server on
-// the connection the driver itself uses makes the window's existence settle
-// before the present: another client's destroy waits until we let go, and a
-// window already gone is not presented into at all.
-#include "guarded_present.h"
+// The software GL driver (while it presents) and SDL (while it makes a
+// context) ask the server about the window; if the window has just been
+// destroyed, the failed request leaves the answer undefined and they crash on
+// it. Grabbing the server on the connection they use themselves makes the
+// window's existence settle first: another client's destroy waits until we
+// let go, and a window already gone is not touched at all. Our children of
+// foreign windows draw into a framebuffer of their own, so that only these
+// short moments touch the window.
+#include "surface_hold.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -27,7 +29,7 @@ X11Surface SurfaceOf(SDL_Window* sdlWindow) {
 
 }  // namespace
 
-bool BeginGuardedPresent(SDL_Window* sdlWindow) {
+bool HoldSurface(SDL_Window* sdlWindow) {
     X11Surface surface = SurfaceOf(sdlWindow);
     if (surface.display == nullptr) {
         return true;  // not on X11: nothing another program could pull away
@@ -44,7 +46,7 @@ bool BeginGuardedPresent(SDL_Window* sdlWindow) {
     return true;
 }
 
-void EndGuardedPresent(SDL_Window* sdlWindow) {
+void ReleaseSurfaceHold(SDL_Window* sdlWindow) {
     X11Surface surface = SurfaceOf(sdlWindow);
     if (surface.display == nullptr) {
         return;
