@@ -3,8 +3,8 @@
 // as the program's framebuffer; SwapBuffers scales it onto the monitor with
 // its shape kept and black bars around it.
 #include "frame_pacing.h"
-#include "surface_hold.h"
 #include "letterbox.h"
+#include "surface_hold.h"
 #include "window_system.h"
 #include "window_testing.h"
 
