@@ -30,9 +30,11 @@ bool Replaced(const std::string& variable, const std::vector<std::string>& repla
 
 std::vector<std::string> SaverEnvironment(const std::string& configHome, const std::vector<std::string>& extra) {
     std::vector<std::string> replacements = extra;
+    // Its own runtime folder too: savers of tests that run side by side would
+    // otherwise share the lock that lets only one of them play the music.
     for (const std::string& fallback :
-         {"XDG_CONFIG_HOME=" + configHome, std::string("SPARSE_SAVER_MESSAGE_BOX=stderr"),
-          std::string("SDL_AUDIODRIVER=dummy")}) {
+         {"XDG_CONFIG_HOME=" + configHome, "XDG_RUNTIME_DIR=" + configHome,
+          std::string("SPARSE_SAVER_MESSAGE_BOX=stderr"), std::string("SDL_AUDIODRIVER=dummy")}) {
         if (!Replaced(fallback, extra)) {
             replacements.push_back(fallback);
         }

@@ -10,10 +10,11 @@
 
 class SaverProcess {
 public:
-    // Starts the saver with these arguments and its own empty settings folder.
-    // extraEnvironment holds NAME=value entries that replace the test's own
-    // and the defaults (XDG_CONFIG_HOME among them). With captureErrors the
-    // saver's standard error goes to a file that ErrorOutput reads.
+    // Starts the saver with these arguments and its own empty settings and
+    // runtime folder. extraEnvironment holds NAME=value entries that replace
+    // the test's own and the defaults (XDG_CONFIG_HOME and XDG_RUNTIME_DIR
+    // among them). With captureErrors the saver's standard error goes to a
+    // file that ErrorOutput reads.
     explicit SaverProcess(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& extraEnvironment = {}, bool captureErrors = false);
     ~SaverProcess();
