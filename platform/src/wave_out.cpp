@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -42,12 +43,17 @@ struct QueuedHeader {
 
 struct WaveOutDevice;
 
+enum class OpeningState { Pending, Live, Ended };
+
 // One opening of the SDL device: the callback's user data. It plays the
 // queue only while live, so an opening that was given up on, or one whose
-// close is still pending, never reads the caller's buffers.
+// close is still pending, never reads the caller's buffers. The worker makes
+// it live just before the device starts, so the first buffer already carries
+// the sound queued for it however late the caller hears back; it is ended
+// only under device->stateLock, which the callback holds while it reads.
 struct SdlOpening {
     WaveOutDevice* device;
-    bool live = false;  // guarded by device->stateLock
+    std::atomic<OpeningState> state{OpeningState::Pending};
 };
 
 struct WaveOutDevice {
@@ -145,9 +151,10 @@ void SDLCALL WaveOutAudioCallback(void* userdata, Uint8* stream, int length) {
     WaveOutDevice* device = opening->device;
     const std::size_t size = static_cast<std::size_t>(std::max(length, 0));
     std::lock_guard<std::mutex> lock(device->stateLock);
-    const std::size_t copied = opening->live ? CopyQueuedSound(device, stream, size) : 0;
+    const bool live = opening->state.load() == OpeningState::Live;
+    const std::size_t copied = live ? CopyQueuedSound(device, stream, size) : 0;
     std::memset(stream + copied, device->spec.silence, size - copied);
-    if (opening->live) {
+    if (live) {
         WaveOutBufferTaken(&device->position, copied, MonotonicNanoseconds());
     }
 }
@@ -168,6 +175,9 @@ bool StartSdlDevice(WaveOutDevice* device) {
             // No obtained spec: SDL converts to whatever the hardware takes.
             *opened = SDL_OpenAudioDevice(nullptr, 0, &desired, nullptr, 0);
             if (*opened != 0) {
+                // Not if the caller has given up on this opening already.
+                OpeningState pending = OpeningState::Pending;
+                opening->state.compare_exchange_strong(pending, OpeningState::Live);
                 SDL_PauseAudioDevice(*opened, 0);
             }
         },
@@ -176,11 +186,11 @@ bool StartSdlDevice(WaveOutDevice* device) {
                 SDL_CloseAudioDevice(*opened);
             }
         });
+    std::lock_guard<std::mutex> state(device->stateLock);
     if (!answered || *opened == 0) {
+        opening->state = OpeningState::Ended;
         return false;
     }
-    std::lock_guard<std::mutex> state(device->stateLock);
-    opening->live = true;
     device->opening = opening;
     device->sdlDevice = *opened;
     return true;
@@ -195,7 +205,7 @@ void StopSdlDevice(WaveOutDevice* device) {
     }
     if (!CallAudioToEnd([id = device->sdlDevice, opening = device->opening] { SDL_CloseAudioDevice(id); })) {
         std::lock_guard<std::mutex> state(device->stateLock);
-        device->opening->live = false;
+        device->opening->state = OpeningState::Ended;
     }
     device->sdlDevice = 0;
     device->opening.reset();
@@ -379,9 +389,17 @@ MMRESULT WINAPI waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh) {
     if (StartSdlDevice(device)) {
         return MMSYSERR_NOERROR;
     }
+    // The opening may have played some of the block before it was given up on.
     std::lock_guard<std::mutex> state(device->stateLock);
-    device->queue.pop_back();
-    pwh->dwFlags &= ~static_cast<DWORD>(WHDR_INQUEUE);
+    auto queued = std::find_if(device->queue.begin(), device->queue.end(),
+                               [pwh](const QueuedHeader& entry) { return entry.header == pwh; });
+    if (queued != device->queue.end()) {
+        if (queued == device->queue.begin()) {
+            device->readOffset = 0;
+        }
+        device->queue.erase(queued);
+    }
+    pwh->dwFlags &= ~static_cast<DWORD>(WHDR_INQUEUE | WHDR_DONE);
     return MMSYSERR_ERROR;
 }
 
