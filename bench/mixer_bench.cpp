@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "music/audio_out.h"
-#include "music/engine.h"
-#include "music/memory_stream.h"
-#include "music/mixer.h"
-#include "music/player.h"
-#include "music/voice.h"
+#include "music/mixer/output_ring.h"
+#include "music/engine/engine.h"
+#include "music/loader/memory_stream.h"
+#include "music/mixer/mixer.h"
+#include "music/loader/player.h"
+#include "music/engine/voice.h"
 #include "tools/xm_writer/xm_writer.h"
 
 namespace {

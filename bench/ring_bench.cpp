@@ -5,10 +5,10 @@
 
 #include <windows.h>
 
-#include "music/audio_out.h"
-#include "music/mixer.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
+#include "music/mixer/output_ring.h"
+#include "music/mixer/mixer.h"
+#include "music/loader/player.h"
+#include "music/loader/resource_stream.h"
 
 namespace {
 

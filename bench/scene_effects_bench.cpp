@@ -35,6 +35,7 @@ struct StartedIntro {
         settings.sound = 0;
         saverSettings = &settings;
         saverWindow = gl.window;
+        introHost = {gl.window, false, PresentFrame};
         IntroStartup();
         started = true;
         return true;
@@ -43,6 +44,7 @@ struct StartedIntro {
     ~StartedIntro() {
         if (started) IntroShutdown();
         saverWindow = nullptr;
+        introHost = {};
         saverSettings = nullptr;
     }
 };

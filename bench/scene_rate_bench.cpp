@@ -20,7 +20,7 @@
 #include "intro/intro.h"
 #include "intro/noise.h"
 #include "intro/viewport.h"
-#include "music/audio_out.h"
+#include "audio/intro_clock.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"
 
@@ -82,6 +82,7 @@ void SceneRate(benchmark::State& state) {
     settings.sound = 0;
     saverSettings = &settings;
     saverWindow = gl.window;
+    introHost = {gl.window, false, PresentFrame};
     ViewportSize = {kWidth, kHeight};
     std::vector<double> firstPass;
     std::vector<double> laterPass;
@@ -95,6 +96,7 @@ void SceneRate(benchmark::State& state) {
     state.counters["first_median_fps"] = MedianRate(firstPass);
     state.counters["first_worst_fps"] = WorstRate(firstPass);
     saverWindow = nullptr;
+    introHost = {};
     saverSettings = nullptr;
 }
 BENCHMARK(SceneRate)->DenseRange(0, kSceneCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@ void IntroStartupSilent(benchmark::State& state) {
     settings.sound = 0;
     saverSettings = &settings;
     saverWindow = gl.window;
+    introHost = {gl.window, false, PresentFrame};
     for (auto _ : state) {
         BuildNoiseTables();
         IntroStartup();
@@ -32,6 +33,7 @@ void IntroStartupSilent(benchmark::State& state) {
         state.ResumeTiming();
     }
     saverWindow = nullptr;
+    introHost = {};
     saverSettings = nullptr;
 }
 BENCHMARK(IntroStartupSilent)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -1,6 +1,6 @@
 # The Windows build: the saver as a native screen saver, SparseSaver.scr.
 # The platform is the system itself: platform/ is not compiled, shell/,
-# music/ and intro/ build against the real Windows headers and libraries, and
+# music/, audio/ and intro/ build against the real Windows headers and libraries, and
 # the resource script goes to the system's resource compiler (windres).
 #
 # The resource script embeds three files a host build makes (the picture, the
@@ -32,6 +32,7 @@ target_include_directories(sparse_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sparse_platform PUBLIC glu32 opengl32 winmm gdi32 user32 advapi32 kernel32)
 
 add_subdirectory(music)
+add_subdirectory(audio)
 add_subdirectory(intro)
 
 file(GLOB SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/shell/*.cpp)

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "music/audio_out.h"
+#include "audio/intro_clock.h"
 
 BeatClock beatClock;
 float frameTime = 0.0f;

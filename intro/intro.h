@@ -2,7 +2,20 @@
 // current, draw one frame per idle loop pass, shut down after the loop.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+
+// What whoever runs the intro hands it before IntroStartup: the window whose
+// GL context is current, whether the music plays ("Sound"), and how a drawn
+// frame reaches the screen (finish, flush and swap). The intro calls no
+// code of its runner's.
+struct IntroHost {
+    HWND window = nullptr;
+    bool sound = false;
+    void (*presentFrame)() = nullptr;
+};
+extern IntroHost introHost;
 
 void IntroStartup();
 void IntroFrame();

@@ -16,7 +16,7 @@
 #include "effects/effects.h"
 #include "effects/glow_sphere.h"
 #include "intro_resources.h"
-#include "music/audio_out.h"
+#include "audio/intro_clock.h"
 #include "random.h"
 #include "texture_store.h"
 #include "viewport.h"

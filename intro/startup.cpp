@@ -14,14 +14,15 @@
 #include "intro_resources.h"
 #include "intro_textures.h"
 #include "mesh.h"
-#include "music/audio_out.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
+#include "audio/audio_device.h"
+#include "audio/intro_clock.h"
+#include "music/mixer/output_ring.h"
+#include "music/loader/player.h"
+#include "music/loader/resource_stream.h"
 #include "process_start.h"
-#include "shell/saver_window.h"
-#include "shell/settings.h"
 #include "texture_store.h"
 
+IntroHost introHost;
 IntroCallCounts introCallCounts;
 IntroResources introResources;
 std::int64_t timerBase = 0;
@@ -37,7 +38,7 @@ constexpr float kFontExtrusion = 0.0f;    // flat glyphs
 
 XmPlayer* introPlayer = nullptr;
 
-bool SoundOn() { return saverSettings != nullptr && saverSettings->sound != 0; }
+bool SoundOn() { return introHost.sound; }
 
 // Without the font record the text effects draw nothing.
 OutlineFont* BuildOutlineFont(HDC dc) {
@@ -112,11 +113,11 @@ void TakeTimerBase() {
 void IntroStartup() {
     ++introCallCounts.startups;
     PrepareIntroProcess();
-    introResources.deviceContext = GetDC(saverWindow);
+    introResources.deviceContext = GetDC(introHost.window);
     introResources.font = BuildOutlineFont(introResources.deviceContext);
     SetFixedGlState();
     glClear(GL_COLOR_BUFFER_BIT);
-    PresentFrame();
+    if (introHost.presentFrame != nullptr) introHost.presentFrame();
     introResources.sphereQuadric = MakeSphereQuadric();
     BuildIntroTextures(&introResources, true);
     CreateMorphMesh(&morphMesh);

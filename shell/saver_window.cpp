@@ -186,6 +186,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     wglMakeCurrent(dc, context);
 
     ViewportSize = picture;
+    introHost = {saverWindow, saverSettings != nullptr && saverSettings->sound != 0, PresentFrame};
     IntroStartup();
     ShowWindow(saverWindow, showCommand);
 
@@ -196,6 +197,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     ReleaseDC(saverWindow, dc);
     wglDeleteContext(context);
     saverWindow = nullptr;
+    introHost = {};
     if (runMode == RunMode::Saver) {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
     }

@@ -8,9 +8,10 @@
 
 #include <unistd.h>
 
-#include "music/audio_out.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
+#include "audio/audio_device.h"
+#include "music/mixer/output_ring.h"
+#include "music/loader/player.h"
+#include "music/loader/resource_stream.h"
 #include "tools/render/render_song.h"
 
 namespace {

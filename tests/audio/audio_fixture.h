@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "music/xm_module.h"
+#include "music/loader/xm_module.h"
 
 constexpr std::size_t kFrameBytes = 4;
 // The buffer wave-out asks SDL for at 44100 Hz: 1024 frames.

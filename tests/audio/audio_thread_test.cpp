@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "audio_fixture.h"
-#include "music/audio_out.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
-#include "music/xm_module.h"
+#include "audio/audio_device.h"
+#include "music/mixer/output_ring.h"
+#include "music/loader/player.h"
+#include "music/loader/resource_stream.h"
+#include "music/loader/xm_module.h"
 
 namespace {
 

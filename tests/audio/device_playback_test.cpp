@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "audio_fixture.h"
-#include "music/audio_out.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
-#include "music/stream.h"
-#include "music/voice.h"
+#include "audio/audio_device.h"
+#include "music/mixer/output_ring.h"
+#include "music/loader/player.h"
+#include "music/loader/resource_stream.h"
+#include "music/loader/stream.h"
+#include "music/engine/voice.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <chrono>
 
 #include "audio_fixture.h"
-#include "music/audio_out.h"
-#include "music/player.h"
+#include "audio/audio_device.h"
+#include "audio/intro_clock.h"
+#include "music/mixer/output_ring.h"
+#include "music/loader/player.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <windows.h>
 
-#include "music/memory_stream.h"
-#include "music/player.h"
-#include "music/xm_module.h"
+#include "music/loader/memory_stream.h"
+#include "music/loader/player.h"
+#include "music/loader/xm_module.h"
 #include "song_render.h"
 #include "tools/compose/instruments.h"
 #include "tools/compose/song.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstddef>
 
-#include "music/audio_out.h"
-#include "music/engine.h"
-#include "music/memory_stream.h"
-#include "music/mixer.h"
-#include "music/player.h"
+#include "music/mixer/output_ring.h"
+#include "music/engine/engine.h"
+#include "music/loader/memory_stream.h"
+#include "music/mixer/mixer.h"
+#include "music/loader/player.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/src/dialog_font.h"
+#include "platform/src/dialog/dialog_font.h"
 #include "saver_process.h"
 #include "x_display.h"
 

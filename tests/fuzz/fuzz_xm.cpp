@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "music/audio_out.h"
-#include "music/engine.h"
-#include "music/memory_stream.h"
-#include "music/mixer.h"
-#include "music/player.h"
+#include "music/mixer/output_ring.h"
+#include "music/engine/engine.h"
+#include "music/loader/memory_stream.h"
+#include "music/mixer/mixer.h"
+#include "music/loader/player.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <mmsystem.h>
 
 #include "intro/beat_clock.h"
-#include "music/audio_out.h"
+#include "audio/intro_clock.h"
 
 namespace {
 

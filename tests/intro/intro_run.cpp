@@ -8,7 +8,7 @@
 #include "intro/beat_clock.h"
 #include "intro/intro.h"
 #include "intro/noise.h"
-#include "music/audio_out.h"
+#include "audio/intro_clock.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"
 
@@ -21,6 +21,7 @@ void IntroRunTest::SetUp() {
     setenv("SPARSE_SAVER_FONT", "embedded", 1);
     GlTest::SetUp();
     saverWindow = window;
+    introHost = {window, false, PresentFrame};
     silentSettings.sound = 0;
     saverSettings = &silentSettings;
 }
@@ -28,6 +29,7 @@ void IntroRunTest::SetUp() {
 void IntroRunTest::TearDown() {
     StopIntro();
     saverWindow = nullptr;
+    introHost = {};
     saverSettings = nullptr;
     GlTest::TearDown();
 }

@@ -6,7 +6,7 @@
 #include "intro/effects/glow_sphere.h"
 #include "intro/mesh.h"
 #include "intro/random.h"
-#include "music/audio_out.h"
+#include "audio/intro_clock.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "intro/intro.h"
 #include "intro/intro_resources.h"
-#include "music/audio_out.h"
+#include "audio/intro_clock.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"
 
@@ -19,6 +19,7 @@ protected:
         GlTest::SetUp();
         if (HasFatalFailure()) return;
         saverWindow = window;
+        introHost = {window, false, PresentFrame};
         settings.sound = 0;
         saverSettings = &settings;
         IntroStartup();
@@ -28,6 +29,7 @@ protected:
     void TearDown() override {
         if (started) IntroShutdown();
         saverWindow = nullptr;
+        introHost = {};
         saverSettings = nullptr;
         musicPlaying = true;
         GlTest::TearDown();

@@ -7,7 +7,8 @@
 #include "intro/intro_resources.h"
 #include "intro/mesh.h"
 #include "intro/texture_store.h"
-#include "music/audio_out.h"
+#include "audio/intro_clock.h"
+#include "music/mixer/output_ring.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"
 
@@ -20,11 +21,13 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         GlTest::SetUp();
         saverWindow = window;
+        introHost = {window, false, PresentFrame};
         saverSettings = &settings;
         musicPlaying = true;
     }
     void TearDown() override {
         saverWindow = nullptr;
+        introHost = {};
         saverSettings = nullptr;
         musicPlaying = true;
         GlTest::TearDown();
@@ -76,6 +79,7 @@ TEST_F(StartupTest, BuildsEverythingAndReleasesIt) {
     for (DWORD sound : {0u, 1u}) {
         SCOPED_TRACE(sound);
         settings.sound = sound;
+        introHost.sound = sound != 0;
         musicPlaying = true;
         IntroStartup();
         ExpectResourcesBuilt();
@@ -100,6 +104,7 @@ TEST_F(StartupTest, AudioDeviceThatCannotOpenLeavesTheIntroSilent) {
     const std::string saved = driver != nullptr ? driver : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     settings.sound = 1;
+    introHost.sound = true;
     IntroStartup();
     EXPECT_FALSE(musicPlaying);
     ExpectResourcesBuilt();
@@ -110,7 +115,7 @@ TEST_F(StartupTest, AudioDeviceThatCannotOpenLeavesTheIntroSilent) {
 
 // The window is black from the start-up's own swap on, before any frame.
 TEST_F(StartupTest, FirstPictureIsBlack) {
-    settings.sound = 0;
+    introHost.sound = false;
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     IntroStartup();

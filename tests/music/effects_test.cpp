@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "music/envelope.h"
+#include "music/engine/envelope.h"
 
 namespace {
 

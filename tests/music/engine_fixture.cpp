@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "music/audio_out.h"
-#include "music/engine.h"
+#include "music/mixer/output_ring.h"
+#include "music/engine/engine.h"
 
 xmw::Sample TestSample() {
     xmw::Sample sample;

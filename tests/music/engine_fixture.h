@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "loader_fixture.h"
-#include "music/channel.h"
-#include "music/engine.h"
-#include "music/voice.h"
+#include "music/engine/channel.h"
+#include "music/engine/engine.h"
+#include "music/engine/voice.h"
 #include "tools/xm_writer/xm_writer.h"
 
 constexpr std::uint8_t kNoteC4 = 49;  // real note 48: linear period 4608, 8363 Hz

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "music/audio_out.h"
-#include "music/commit_channel.h"
-#include "music/envelope.h"
-#include "music/periods.h"
+#include "music/mixer/output_ring.h"
+#include "music/engine/commit_channel.h"
+#include "music/engine/envelope.h"
+#include "music/engine/periods.h"
 
 namespace {
 

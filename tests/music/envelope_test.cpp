@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "music/envelope.h"
+#include "music/engine/envelope.h"
 
 namespace {
 

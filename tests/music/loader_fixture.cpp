@@ -1,7 +1,7 @@
 #include "loader_fixture.h"
 
-#include "music/memory_stream.h"
-#include "music/player.h"
+#include "music/loader/memory_stream.h"
+#include "music/loader/player.h"
 
 void PlayerDeleter::operator()(XmPlayer* player) const { DestroyPlayer(player); }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "music/xm_module.h"
+#include "music/loader/xm_module.h"
 #include "tools/xm_writer/xm_writer.h"
 
 struct PlayerDeleter {

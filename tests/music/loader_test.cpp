@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "loader_fixture.h"
-#include "music/audio_out.h"
-#include "music/engine.h"
-#include "music/memory_stream.h"
-#include "music/player.h"
-#include "music/xm_loader.h"
+#include "music/mixer/output_ring.h"
+#include "music/engine/engine.h"
+#include "music/loader/memory_stream.h"
+#include "music/loader/player.h"
+#include "music/loader/xm_loader.h"
 
 namespace {
 

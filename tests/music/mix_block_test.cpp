@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "music/audio_out.h"
-#include "music/mixer.h"
-#include "music/voice.h"
-#include "music/xm_module.h"
+#include "music/mixer/output_ring.h"
+#include "music/mixer/mixer.h"
+#include "music/engine/voice.h"
+#include "music/loader/xm_module.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "music/mixer.h"
+#include "music/mixer/mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "music/audio_out.h"
-#include "music/voice.h"
-#include "music/xm_module.h"
+#include "music/mixer/output_ring.h"
+#include "music/engine/voice.h"
+#include "music/loader/xm_module.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Note periods, their frequencies and the steps the mixer takes.
 #include <gtest/gtest.h>
 
-#include "music/periods.h"
+#include "music/engine/periods.h"
 
 namespace {
 

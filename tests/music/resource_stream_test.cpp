@@ -1,4 +1,4 @@
-#include "music/resource_stream.h"
+#include "music/loader/resource_stream.h"
 
 #include <embedded_resources.h>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "music/player.h"
-#include "music/stream.h"
+#include "music/loader/player.h"
+#include "music/loader/stream.h"
 
 namespace {
 

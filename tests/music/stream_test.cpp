@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "music/memory_stream.h"
-#include "music/stream.h"
+#include "music/loader/memory_stream.h"
+#include "music/loader/stream.h"
 
 namespace {
 

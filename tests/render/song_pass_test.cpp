@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "music/memory_stream.h"
-#include "music/player.h"
+#include "music/loader/memory_stream.h"
+#include "music/loader/player.h"
 #include "tools/xm_writer/xm_writer.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/scoped_config_home.h"
-#include "platform/src/dialog_font.h"
-#include "platform/src/dialog_template.h"
-#include "platform/src/dialog_units.h"
-#include "platform/src/dib_image.h"
+#include "platform/src/dialog/dialog_font.h"
+#include "platform/src/dialog/dialog_template.h"
+#include "platform/src/dialog/dialog_units.h"
+#include "platform/src/gdi/dib_image.h"
 
 namespace {
 

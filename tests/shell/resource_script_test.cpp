@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "platform/src/dialog_template.h"
+#include "platform/src/dialog/dialog_template.h"
 #include "script_compiler.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "intro/intro.h"
 #include "intro/noise.h"
 #include "intro/viewport.h"
-#include "music/audio_out.h"
+#include "audio/intro_clock.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"
 
@@ -77,6 +77,7 @@ int main() {
     settings.sound = 0;
     saverSettings = &settings;
     saverWindow = window;
+    introHost = {window, false, PresentFrame};
     ViewportSize = {kWidth, kHeight};
     std::printf("scene  median_fps  worst_fps  (%s)\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::vector<double> seconds;
@@ -108,6 +109,7 @@ int main() {
         std::fflush(stdout);
     }
     saverWindow = nullptr;
+    introHost = {};
     saverSettings = nullptr;
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context);

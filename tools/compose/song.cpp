@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "music/effects.h"
+#include "music/engine/effects.h"
 #include "tools/compose/instruments.h"
 
 namespace compose {

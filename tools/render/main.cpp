@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "music/memory_stream.h"
-#include "music/player.h"
-#include "music/resource_stream.h"
-#include "tools/render/capture_arguments.h"
-#include "tools/render/capture_command.h"
+#include "music/loader/memory_stream.h"
+#include "music/loader/player.h"
+#include "music/loader/resource_stream.h"
+#include "tools/capture/capture_arguments.h"
+#include "tools/capture/capture_command.h"
 #include "tools/render/command_outcome.h"
 #include "tools/render/progress_bar.h"
 #include "tools/render/render_arguments.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "music/audio_out.h"
-#include "music/engine.h"
-#include "music/mixer.h"
+#include "music/mixer/output_ring.h"
+#include "music/engine/engine.h"
+#include "music/mixer/mixer.h"
 #include "tools/render/song_pass.h"
 
 RenderOutcome RenderSong(XmPlayer* player, std::int64_t frames, const PcmSink& sink,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "music/xm_module.h"
+#include "music/loader/xm_module.h"
 #include "tools/render/render_arguments.h"
 
 // Where one pass is cut off when the song never comes back to a row state

@@ -1,6 +1,6 @@
 #include "tools/render/song_pass.h"
 
-#include "music/channel.h"
+#include "music/engine/channel.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "music/xm_module.h"
+#include "music/loader/xm_module.h"
 
 struct SongPass {
     std::set<std::string> seenEntries;

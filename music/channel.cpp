@@ -1,3 +1,0 @@
-#include "channel.h"
-
-XmChannel Channels[kMaxChannels] = {};

@@ -1,4 +1,0 @@
-#include "xm_module.h"
-
-XmSample EmptySample = {};
-XmInstrument EmptyInstrument = {};

@@ -1,0 +1,3 @@
+#include "music/engine/channel.h"
+
+XmChannel Channels[kMaxChannels] = {};

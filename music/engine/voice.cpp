@@ -1,0 +1,3 @@
+#include "music/engine/voice.h"
+
+XmVoice VoicePool[kVoicePoolSize] = {};

@@ -1,0 +1,4 @@
+#include "music/loader/xm_module.h"
+
+XmSample EmptySample = {};
+XmInstrument EmptyInstrument = {};
