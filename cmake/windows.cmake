@@ -43,8 +43,8 @@ target_link_libraries(sparse_shell PUBLIC sparse_intro sparse_platform)
 
 set(RESOURCE_SCRIPT ${CMAKE_SOURCE_DIR}/resources/sparse_saver.rc)
 set_source_files_properties(${RESOURCE_SCRIPT} PROPERTIES
-  INCLUDE_DIRECTORIES ${SPARSE_GENERATED_FOLDER}
-  OBJECT_DEPENDS "${SPARSE_GENERATED_FOLDER}/sparse_logo.bmp;${SPARSE_GENERATED_FOLDER}/sparse_saver.ico;${SPARSE_GENERATED_FOLDER}/sparse.xm")
+  INCLUDE_DIRECTORIES "${SPARSE_GENERATED_FOLDER};${SPARSE_VERSION_FOLDER}"
+  OBJECT_DEPENDS "${SPARSE_GENERATED_FOLDER}/sparse_logo.bmp;${SPARSE_GENERATED_FOLDER}/sparse_saver.ico;${SPARSE_GENERATED_FOLDER}/sparse.xm;${SPARSE_VERSION_FOLDER}/sparse_version.h")
 
 add_executable(SparseSaver WIN32 ${CMAKE_SOURCE_DIR}/shell/main.cpp ${RESOURCE_SCRIPT})
 target_link_libraries(SparseSaver PRIVATE sparse_shell)

@@ -320,7 +320,10 @@ private:
         if (in_.TakeWord("RCDATA")) {
             return FileResource({false, kDataType, ""}, name);
         }
-        for (const char* unsupported : {"MENU", "MENUEX", "ACCELERATORS", "VERSIONINFO", "CURSOR", "FONT",
+        if (in_.TakeWord("VERSIONINFO")) {
+            return SkipVersionInfo();
+        }
+        for (const char* unsupported : {"MENU", "MENUEX", "ACCELERATORS", "CURSOR", "FONT",
                                         "MESSAGETABLE", "HTML", "TEXTINCLUDE"}) {
             if (Is(in_.Peek(), unsupported)) {
                 return in_.Fail(std::string(unsupported) + " resources are not compiled here");
@@ -486,6 +489,31 @@ private:
             }
             bundle[id % kStringsPerBundle] = text;
         }
+        return true;
+    }
+
+    // The version block is for the system's file properties, which Linux has
+    // no place for: its fixed part and its nested blocks are read over
+    // unevaluated, so it may use names only the system's headers define.
+    bool SkipVersionInfo() {
+        while (!Is(in_.Peek(), "BEGIN") && !IsSymbol(in_.Peek(), '{')) {
+            if (in_.AtEnd()) {
+                return in_.Fail("VERSIONINFO without BEGIN");
+            }
+            in_.Next();
+        }
+        int depth = 0;
+        do {
+            if (in_.AtEnd()) {
+                return in_.Fail("VERSIONINFO without END");
+            }
+            const Token& token = in_.Next();
+            if (Is(token, "BEGIN") || IsSymbol(token, '{')) {
+                ++depth;
+            } else if (Is(token, "END") || IsSymbol(token, '}')) {
+                --depth;
+            }
+        } while (depth > 0);
         return true;
     }
 

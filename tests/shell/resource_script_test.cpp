@@ -133,6 +133,30 @@ TEST(ResourceScript, StringsGoInBundlesOfSixteenAndFilesAreTakenAsTheyAre) {
     EXPECT_EQ(file.data, (Bytes{1, 0, 2}));
 }
 
+// Linux has no file properties to show: the version block is read over,
+// names the system's headers define and all, and adds no resource.
+TEST(ResourceScript, VersionInformationIsPassedOver) {
+    const Files files = {{"/src/test.rc",
+                          "1 VERSIONINFO\n"
+                          "FILEVERSION MAJOR, 0, 0, 0\n"
+                          "FILEOS VOS_NT_WINDOWS32\n"
+                          "BEGIN\n"
+                          "  BLOCK \"StringFileInfo\"\n"
+                          "  {\n"
+                          "    BLOCK \"040904B0\"\n"
+                          "    BEGIN\n"
+                          "      VALUE \"ProductVersion\", VERSION_TEXT\n"
+                          "    END\n"
+                          "  }\n"
+                          "END\n"
+                          "STRINGTABLE\nBEGIN\n  1 \"after\"\nEND\n"}};
+    CompiledScript compiled;
+    std::string error;
+    ASSERT_TRUE(Compile(files, &compiled, &error)) << error;
+    ASSERT_EQ(compiled.resources.size(), 1u);
+    EXPECT_EQ(compiled.resources.front().type.number, kStringType);
+}
+
 TEST(ResourceScript, MistakesAreReportedWithTheirLine) {
     struct Case {
         std::string script;
@@ -158,6 +182,8 @@ TEST(ResourceScript, MistakesAreReportedWithTheirLine) {
         {"#include \"nowhere.h\"\n", "/src/test.rc:1: cannot find nowhere.h"},
         {"#error stop here\n", "/src/test.rc:1: #error stop here"},
         {"1 DIALOG 0, 0, 1, 1\n", "only DIALOGEX"},
+        {"1 VERSIONINFO\nFILEVERSION 1, 0, 0, 0\n", "VERSIONINFO without BEGIN"},
+        {"1 VERSIONINFO\nBEGIN\n BLOCK \"x\"\n BEGIN\n END\n", "VERSIONINFO without END"},
         {"STRINGTABLE\nBEGIN\n 1 \"open\n", "/src/test.rc:3: string without its closing quote"},
     };
     for (const Case& c : cases) {
