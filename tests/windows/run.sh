@@ -46,6 +46,18 @@ expect_resource "bitmap 108" '^108 2 /\* RT_BITMAP \*/$'
 expect_resource "icon group 1" '^1 14 /\* RT_GROUP_ICON \*/$'
 expect_resource "string 1" '^  1, "Sparse screen saver"$'
 expect_resource "module 109 of type RC_RTDATA" '^109 "RC_RTDATA"$'
+# Version information from the one version number of the build.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_dir/CMakeCache.txt")
+IFS=. read -r major minor patch <<<"$version"
+expect_resource "version $version as numbers" "^ FILEVERSION $major, $minor, $patch, 0\$"
+expect_resource "product version $version as numbers" "^ PRODUCTVERSION $major, $minor, $patch, 0\$"
+expect_resource "a program, not a library" '^ FILETYPE 0x1$'
+for value in "\"ProductName\", \"Sparse Saver\"" "\"ProductVersion\", \"$version\"" \
+    "\"FileVersion\", \"$version\"" "\"FileDescription\", \"Sparse screen saver\"" \
+    "\"OriginalFilename\", \"SparseSaver.scr\""; do
+  expect_resource "version value $value" "^      VALUE $value\$"
+done
+
 # The module's bytes, whole, in the resource section.
 module=$host_dir/generated/sparse.xm
 section=$(mktemp)
@@ -57,6 +69,26 @@ if [ -n "$offset" ] && cmp -s -n "$(stat -c %s "$module")" <(tail -c +$((offset 
 else
   fail "module 109 differs from $module"
 fi
+
+echo "== Windows zip"
+zip_folder=$(mktemp -d)
+trap 'rm -f "$section"; rm -rf "$zip_folder"' EXIT
+zip_file=$(scripts/package/zip.sh "$windows_dir" "$zip_folder")
+if [ "$zip_file" = "$zip_folder/sparse-saver-$version-windows-x64.zip" ]; then
+  pass "zip named for version $version"
+else
+  fail "zip named $zip_file"
+fi
+listing=$(unzip -Z1 "$zip_file" | sort | tr '\n' ' ')
+if [ "$listing" = "LICENSE.txt README.txt SparseSaver.scr " ]; then pass "zip holds $listing"; else fail "zip holds $listing"; fi
+if unzip -p "$zip_file" SparseSaver.scr | cmp -s - "$saver"; then pass "zip's saver is the build's"; else fail "zip's saver differs"; fi
+readme=$(unzip -p "$zip_file" README.txt)
+for phrase in "Sparse Saver $version" 'right-click SparseSaver.scr and choose "Install"' 'C:\Windows\System32' \
+    "Removing"; do
+  if grep -qF "$phrase" <<<"$readme"; then pass "readme: $phrase"; else fail "readme lacks: $phrase"; fi
+done
+if [ "$(grep -c $'\r$' <<<"$readme")" -eq "$(wc -l <<<"$readme")" ]; then pass "readme has Windows line ends"; else fail "readme has Unix line ends"; fi
+if unzip -p "$zip_file" LICENSE.txt | grep -q "^MIT License"; then pass "zip holds the MIT licence"; else fail "zip's licence"; fi
 
 echo "== Windows saver under Wine"
 # 640 x 480: Wine switches the display by XRandR, and Xvfb offers only the mode it started with.
