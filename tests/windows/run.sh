@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows stage of the test command: cross-compiles the saver with
 # MinGW-w64 (warnings are errors), checks that it imports only system DLLs
-# and carries every resource, then runs it under Wine on a virtual X display
-# (tests/windows/wine_session.sh). Skips with one line when the cross
+# and carries every resource and its version information, packs the zip
+# people download and checks it, then runs it under Wine on a virtual X
+# display (tests/windows/wine_session.sh). Skips with one line when the cross
 # compiler or Wine is missing (scripts/install-deps.sh --windows installs them).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
