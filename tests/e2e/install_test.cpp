@@ -7,12 +7,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <pwd.h>
 #include <spawn.h>
@@ -121,10 +123,41 @@ protected:
         }
     }
 
-    // The command run as the daemon's user, with its home and display.
+    // The command run as the daemon's user, with its home and display, and
+    // with hackFolder_ first on its PATH when one is set.
     std::string AsDaemonUser(const std::string& command) const {
+        std::string path;
+        if (!hackFolder_.empty()) {
+            const char* inherited = std::getenv("PATH");
+            path = " PATH=" + Quoted(hackFolder_ + ":" + (inherited ? inherited : "/usr/bin:/bin"));
+        }
         return asUser_ + "env HOME=" + Quoted(home_) + " DISPLAY=" + display_ + " XDG_RUNTIME_DIR=" + Quoted(home_) +
-               " " + command;
+               path + " " + command;
+    }
+
+    // The daemon's home in the scratch folder, with a ~/.xscreensaver that
+    // runs only the hack this programs entry names, at once and unlocked.
+    void MakeHome(const OpenScratchFolder& folder, const std::string& programsEntry) {
+        home_ = folder.Path() + "/home";
+        ASSERT_TRUE(fs::create_directory(home_));
+        ASSERT_EQ(chown(home_.c_str(), userId_, static_cast<gid_t>(-1)), 0);
+        std::ofstream(home_ + "/.xscreensaver") << "mode: one\nselected: 0\nlock: False\nsplash: False\n"
+                                                << "fade: False\nunfade: False\ntimeout: 0:30:00\n"
+                                                << programsEntry << "\n";
+        ASSERT_EQ(chown((home_ + "/.xscreensaver").c_str(), userId_, static_cast<gid_t>(-1)), 0);
+    }
+
+    // The daemon on its own display, told to blank the screen now.
+    void StartAndActivate(const std::string& displayName) {
+        display_ = displayName;
+        StartDaemon();
+        ASSERT_GT(daemon_, 0);
+        bool activated = false;
+        for (int attempt = 0; attempt < 50 && !activated; ++attempt) {
+            std::this_thread::sleep_for(200ms);
+            activated = RunCommand(AsDaemonUser("xscreensaver-command -activate >/dev/null 2>&1"));
+        }
+        ASSERT_TRUE(activated) << ReadFile(home_ + "/daemon.log");
     }
 
     void StartDaemon() {
@@ -160,6 +193,7 @@ protected:
     uid_t userId_ = getuid();
     std::string home_;
     std::string display_;
+    std::string hackFolder_;
     pid_t daemon_ = -1;
 };
 
@@ -175,48 +209,9 @@ std::optional<std::string> WaitForFile(const std::string& path, std::chrono::mil
     return std::nullopt;
 }
 
-TEST_F(XScreenSaverDaemonTest, RunsTheInstalledHackInItsWindowAndStopsItOnDeactivation) {
-    OpenScratchFolder folder;
-    const std::string prefix = folder.Path() + "/prefix";
-    ASSERT_TRUE(Install(prefix));
-    home_ = folder.Path() + "/home";
-    ASSERT_TRUE(fs::create_directory(home_));
-    ASSERT_EQ(chown(home_.c_str(), userId_, static_cast<gid_t>(-1)), 0);
-
-    // The hack as the daemon starts it, in a shell that keeps its exit code.
-    const std::string hack = folder.Path() + "/hack.sh";
-    std::ofstream(hack) << "#!/bin/sh\n"
-                        << Quoted(prefix + "/libexec/xscreensaver/sparse-saver") << " --root &\n"
-                        << "child=$!\n"
-                        << "echo $child > " << Quoted(home_ + "/hack.pid") << "\n"
-                        << "trap 'kill -TERM $child; stopped=1' TERM\n"
-                        << "wait $child; code=$?\n"
-                        << "if [ -n \"$stopped\" ]; then wait $child; code=$?; fi\n"
-                        << "echo $code > " << Quoted(home_ + "/hack.exit") << "\n";
-    ASSERT_EQ(chmod(hack.c_str(), 0755), 0);
-    std::ofstream(home_ + "/.xscreensaver") << "mode: one\nselected: 0\nlock: False\nsplash: False\n"
-                                            << "fade: False\nunfade: False\ntimeout: 0:30:00\n"
-                                            << "programs: \"Sparse Saver\" " << hack << " \\n\n";
-    ASSERT_EQ(chown((home_ + "/.xscreensaver").c_str(), userId_, static_cast<gid_t>(-1)), 0);
-
-    PrivateXServer server(640, 480);
-    ASSERT_FALSE(server.Name().empty());
-    display_ = server.Name();
-    XDisplayConnection x(display_.c_str());
-    ASSERT_TRUE(x.Open());
-    StartDaemon();
-    ASSERT_GT(daemon_, 0);
-
-    bool activated = false;
-    for (int attempt = 0; attempt < 50 && !activated; ++attempt) {
-        std::this_thread::sleep_for(200ms);
-        activated = RunCommand(AsDaemonUser("xscreensaver-command -activate >/dev/null 2>&1"));
-    }
-    ASSERT_TRUE(activated) << ReadFile(home_ + "/daemon.log");
-    const std::optional<std::string> pid = WaitForFile(home_ + "/hack.pid", 15s);
-    ASSERT_TRUE(pid.has_value()) << ReadFile(home_ + "/daemon.log");
-
-    // Our picture on the daemon's window, and it moves.
+// Our picture on the root window (the daemon's window covers it): light,
+// as the intro's frames are, and changing.
+void ShowsMovingPicture(XDisplayConnection& x) {
     struct Spot {
         int x;
         int y;
@@ -246,6 +241,37 @@ TEST_F(XScreenSaverDaemonTest, RunsTheInstalledHackInItsWindowAndStopsItOnDeacti
         changed = later != first;
     }
     EXPECT_TRUE(changed);
+}
+
+TEST_F(XScreenSaverDaemonTest, RunsTheInstalledHackInItsWindowAndStopsItOnDeactivation) {
+    OpenScratchFolder folder;
+    const std::string prefix = folder.Path() + "/prefix";
+    ASSERT_TRUE(Install(prefix));
+    home_ = folder.Path() + "/home";
+
+    // The hack as the daemon starts it, in a shell that keeps its exit code.
+    const std::string hack = folder.Path() + "/hack.sh";
+    std::ofstream(hack) << "#!/bin/sh\n"
+                        << Quoted(prefix + "/libexec/xscreensaver/sparse-saver") << " --root &\n"
+                        << "child=$!\n"
+                        << "echo $child > " << Quoted(home_ + "/hack.pid") << "\n"
+                        << "trap 'kill -TERM $child; stopped=1' TERM\n"
+                        << "wait $child; code=$?\n"
+                        << "if [ -n \"$stopped\" ]; then wait $child; code=$?; fi\n"
+                        << "echo $code > " << Quoted(home_ + "/hack.exit") << "\n";
+    ASSERT_EQ(chmod(hack.c_str(), 0755), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeHome(folder, "programs: \"Sparse Saver\" " + hack + " \\n"));
+
+    PrivateXServer server(640, 480);
+    ASSERT_FALSE(server.Name().empty());
+    XDisplayConnection x(server.Name().c_str());
+    ASSERT_TRUE(x.Open());
+    ASSERT_NO_FATAL_FAILURE(StartAndActivate(server.Name()));
+    const std::optional<std::string> pid = WaitForFile(home_ + "/hack.pid", 15s);
+    ASSERT_TRUE(pid.has_value()) << ReadFile(home_ + "/daemon.log");
+
+    // Our picture on the daemon's window, and it moves.
+    ShowsMovingPicture(x);
 
     // Stopped the daemon's way: SIGTERM, and gone within the limit.
     const auto stopAsked = std::chrono::steady_clock::now();
@@ -259,6 +285,56 @@ TEST_F(XScreenSaverDaemonTest, RunsTheInstalledHackInItsWindowAndStopsItOnDeacti
     EXPECT_TRUE(gone);
     // It was the one player.
     EXPECT_TRUE(fs::exists(home_ + "/audio.raw"));
+}
+
+// The processes whose program is this file.
+std::vector<pid_t> ProcessesRunning(const fs::path& program) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code gone;
+        if (fs::read_symlink(entry.path() / "exe", gone) == program) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+// The package unpacked, and the programs line its manual page and the README
+// give, word for word: the daemon finds the hack on its PATH, as it finds it
+// in its own hack folder once the package is installed.
+TEST_F(XScreenSaverDaemonTest, RunsThePackagedHackFromTheDocumentedProgramsLine) {
+    if (!RunCommand("command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null")) {
+        GTEST_SKIP() << "needs dpkg-deb and dpkg-shlibdeps (Debian package dpkg-dev)";
+    }
+    OpenScratchFolder folder;
+    const std::string root = folder.Path() + "/root";
+    ASSERT_TRUE(RunCommand(Quoted(SPARSE_SOURCE_DIR "/scripts/package/deb.sh") + " " + Quoted(SPARSE_BUILD_DIR) +
+                           " " + Quoted(folder.Path() + "/dist") + " >/dev/null"));
+    ASSERT_TRUE(RunCommand("dpkg-deb -x " + Quoted(folder.Path()) + "/dist/*.deb " + Quoted(root)));
+    hackFolder_ = root + "/usr/libexec/xscreensaver";
+    ASSERT_NO_FATAL_FAILURE(MakeHome(folder, "programs: \"Sparse Saver\" sparse-saver --root \\n"));
+
+    PrivateXServer server(640, 480);
+    ASSERT_FALSE(server.Name().empty());
+    XDisplayConnection x(server.Name().c_str());
+    ASSERT_TRUE(x.Open());
+    ASSERT_NO_FATAL_FAILURE(StartAndActivate(server.Name()));
+
+    ShowsMovingPicture(x);
+    const fs::path program = fs::canonical(root + "/usr/bin/sparse-saver");
+    EXPECT_EQ(ProcessesRunning(program).size(), 1u) << ReadFile(home_ + "/daemon.log");
+
+    ASSERT_TRUE(RunCommand(AsDaemonUser("xscreensaver-command -deactivate >/dev/null 2>&1")));
+    const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
+    while (!ProcessesRunning(program).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(ProcessesRunning(program).empty());
 }
 
 }  // namespace
