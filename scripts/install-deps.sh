@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   xscreensaver
+  dpkg-dev man-db lintian zip unzip
 )
 
 # --windows: only the cross compiler and Wine of the Windows stage of the
