@@ -39,9 +39,12 @@ if $deb; then
     # Debian's compiler and linker flags: fortified functions, stack
     # protection, a read-only global offset table bound at start.
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    CFLAGS=$(dpkg-buildflags --get CFLAGS) CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS) \
-      LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
-      scripts/build.sh "$host_dir" -DCMAKE_BUILD_TYPE=Release
+    linker_flags=$(dpkg-buildflags --get LDFLAGS)
+    scripts/build.sh "$host_dir" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+      -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+      -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" -DCMAKE_SHARED_LINKER_FLAGS="$linker_flags" \
+      -DCMAKE_MODULE_LINKER_FLAGS="$linker_flags"
   else
     host_dir=${SPARSE_HOST_BUILD:-build}
   fi
