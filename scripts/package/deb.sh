@@ -4,13 +4,13 @@
 # Prints the package's path. Depends is worked out from the ELF files by
 # dpkg-shlibdeps, so it follows whatever the build links and installs.
 set -euo pipefail
+# Either folder may be given relative to where the script is started.
+build_dir=$(cd "$1" && pwd)
+mkdir -p "$2"
+out_dir=$(cd "$2" && pwd)
 cd "$(dirname "$0")/../.."
-build_dir=$1
-out_dir=$2
-source=$PWD
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-[ -n "$version" ] || { echo "no project version in $build_dir/CMakeCache.txt" >&2; exit 1; }
+version=$(scripts/package/version.sh "$build_dir")
 architecture=$(dpkg --print-architecture)
 package=sparse-saver
 deb=$out_dir/${package}_${version}_${architecture}.deb
@@ -28,7 +28,7 @@ find "$root/usr/share/man" -type f -name '*.[1-9]' -exec gzip -9n {} +
 
 docs=$root/usr/share/doc/$package
 mkdir -p "$docs"
-install -m 0644 "$source/resources/linux/copyright" "$docs/copyright"
+install -m 0644 "resources/linux/copyright" "$docs/copyright"
 # A native package's change log: one entry per version.
 gzip -9n >"$docs/changelog.gz" <<CHANGES
 $package ($version) stable; urgency=medium
@@ -88,6 +88,5 @@ CONTROL
   >"$root/DEBIAN/md5sums"
 chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
 
-mkdir -p "$out_dir"
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
 echo "$deb"

@@ -3,13 +3,13 @@
 # plain-text readme and the licence: scripts/package/zip.sh WINDOWS_BUILD_DIR OUT_DIR
 # Prints the zip's path.
 set -euo pipefail
+# Either folder may be given relative to where the script is started.
+build_dir=$(cd "$1" && pwd)
+mkdir -p "$2"
+out_dir=$(cd "$2" && pwd)
 cd "$(dirname "$0")/../.."
-build_dir=$1
-out_dir=$2
-source=$PWD
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-[ -n "$version" ] || { echo "no project version in $build_dir/CMakeCache.txt" >&2; exit 1; }
+version=$(scripts/package/version.sh "$build_dir")
 [ -f "$build_dir/SparseSaver.scr" ] || { echo "$build_dir/SparseSaver.scr is missing" >&2; exit 1; }
 zip_file=$out_dir/sparse-saver-$version-windows-x64.zip
 
@@ -17,11 +17,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$build_dir/SparseSaver.scr" "$work/"
 # Windows line ends, so that Notepad of any age shows the lines.
-sed "s/@VERSION@/$version/; s/\$/\r/" "$source/resources/windows/README.txt.in" >"$work/README.txt"
-sed 's/$/\r/' "$source/LICENSE" >"$work/LICENSE.txt"
+sed "s/@VERSION@/$version/; s/\$/\r/" "resources/windows/README.txt.in" >"$work/README.txt"
+sed 's/$/\r/' LICENSE >"$work/LICENSE.txt"
 
-mkdir -p "$out_dir"
 rm -f "$zip_file"
-out_path=$(cd "$out_dir" && pwd)/$(basename "$zip_file")
-(cd "$work" && zip -q -X "$out_path" SparseSaver.scr README.txt LICENSE.txt)
+(cd "$work" && zip -q -X "$zip_file" SparseSaver.scr README.txt LICENSE.txt)
 echo "$zip_file"

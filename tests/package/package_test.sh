@@ -23,7 +23,7 @@ check() {  # description, command...
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+version=$("$source_dir/scripts/package/version.sh" "$build_dir")
 if ! SPARSE_HOST_BUILD=$build_dir "$source_dir/scripts/package.sh" --no-build --deb-only --out "$scratch/dist" \
     >"$scratch/package.log" 2>&1; then
   cat "$scratch/package.log"

@@ -48,7 +48,7 @@ expect_resource "icon group 1" '^1 14 /\* RT_GROUP_ICON \*/$'
 expect_resource "string 1" '^  1, "Sparse screen saver"$'
 expect_resource "module 109 of type RC_RTDATA" '^109 "RC_RTDATA"$'
 # Version information from the one version number of the build.
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_dir/CMakeCache.txt")
+version=$(scripts/package/version.sh "$windows_dir")
 IFS=. read -r major minor patch <<<"$version"
 expect_resource "version $version as numbers" "^ FILEVERSION $major, $minor, $patch, 0\$"
 expect_resource "product version $version as numbers" "^ PRODUCTVERSION $major, $minor, $patch, 0\$"
