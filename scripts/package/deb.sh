@@ -13,6 +13,7 @@ cd "$(dirname "$0")/../.."
 version=$(scripts/package/version.sh "$build_dir")
 architecture=$(dpkg --print-architecture)
 package=sparse-saver
+maintainer="Copper Wicks <sparse-saver@copperwicks.example>"
 deb=$out_dir/${package}_${version}_${architecture}.deb
 
 work=$(mktemp -d)
@@ -35,7 +36,7 @@ $package ($version) stable; urgency=medium
 
   * Release $version.
 
- -- Copper Wicks <sparse-saver@copperwicks.example>  $(date -R -d @"${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}")
+ -- $maintainer  $(date -R -d @"${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}")
 CHANGES
 chmod 0644 "$docs/changelog.gz"
 
@@ -68,7 +69,7 @@ cat >"$root/DEBIAN/control" <<CONTROL
 Package: $package
 Version: $version
 Architecture: $architecture
-Maintainer: Copper Wicks <sparse-saver@copperwicks.example>
+Maintainer: $maintainer
 Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
 Depends: $depends
 Recommends: xscreensaver
