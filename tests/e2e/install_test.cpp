@@ -308,6 +308,9 @@ std::vector<pid_t> ProcessesRunning(const fs::path& program) {
 // give, word for word: the daemon finds the hack on its PATH, as it finds it
 // in its own hack folder once the package is installed.
 TEST_F(XScreenSaverDaemonTest, RunsThePackagedHackFromTheDocumentedProgramsLine) {
+#ifndef SPARSE_PACKAGE_TESTS
+    GTEST_SKIP() << "a package holds the plain build, not this one";
+#endif
     if (!RunCommand("command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null")) {
         GTEST_SKIP() << "needs dpkg-deb and dpkg-shlibdeps (Debian package dpkg-dev)";
     }
