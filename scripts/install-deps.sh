@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   xscreensaver
-  weston xwayland
+  weston xwayland openbox
 )
 
 # --windows: only the cross compiler and Wine of the Windows stage of the

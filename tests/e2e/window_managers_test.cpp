@@ -1,8 +1,9 @@
-// The full-screen saver on a Wayland desktop, where X programs run through
-// Xwayland under the compositor's own X window manager: weston with its
-// headless back end. That manager hands out the focus itself and takes back
-// a focus a program took on its own; the saver must run on until the user
-// acts, not end by itself.
+// The full-screen saver under a window manager, which decides where the
+// focus goes: an X one (openbox) on a virtual display, and a Wayland desktop,
+// where X programs run through Xwayland under the compositor's own X window
+// manager (weston with its headless back end). That one takes back a focus a
+// program took on its own. Either way the saver must run on until the user
+// acts or switches away, not end by itself.
 #include <gtest/gtest.h>
 
 #include "saver_process.h"
@@ -10,10 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -118,6 +121,69 @@ TEST_F(WaylandDesktopTest, TheFullScreenSaverRunsUntilTheUserActs) {
         ASSERT_TRUE(saver.Running()) << input << ": the saver ended by itself";
         ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xdotool " + input));
         EXPECT_EQ(saver.WaitForExit(10s), 0) << input;
+    }
+}
+
+class XWindowManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!RunCommand("command -v openbox >/dev/null && command -v Xvfb >/dev/null")) {
+            GTEST_SKIP() << "needs openbox and Xvfb (openbox xvfb)";
+        }
+        server_.emplace(kScreenWidth, kScreenHeight);
+        ASSERT_FALSE(server_->Name().empty());
+        const std::string display = "DISPLAY=" + server_->Name();
+        std::vector<std::string> variables = {display};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::string(*entry).rfind("DISPLAY=", 0) != 0) variables.emplace_back(*entry);
+        }
+        std::vector<char*> environment;
+        for (std::string& variable : variables) environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        const char* argv[] = {"openbox", "--sm-disable", nullptr};
+        ASSERT_EQ(posix_spawnp(&manager_, "openbox", nullptr, nullptr, const_cast<char**>(argv), environment.data()),
+                  0);
+        bool managed = false;
+        for (int attempt = 0; attempt < 300 && !managed; ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            managed = RunCommand(display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'");
+        }
+        ASSERT_TRUE(managed) << "openbox did not start";
+    }
+
+    void TearDown() override {
+        if (manager_ > 0) {
+            kill(manager_, SIGTERM);
+            waitpid(manager_, nullptr, 0);
+        }
+    }
+
+    static constexpr int kScreenWidth = 1024;  // pixels
+    static constexpr int kScreenHeight = 768;  // pixels
+    std::optional<PrivateXServer> server_;
+    pid_t manager_ = -1;
+};
+
+TEST_F(XWindowManagerTest, TheFullScreenSaverGetsTheFocusAndRunsUntilTheUserActsOrSwitchesAway) {
+    for (const char* ending : {"key a", "another window takes the focus"}) {
+        SaverProcess saver({"/s"}, {"DISPLAY=" + server_->Name()});
+        XDisplayConnection x(server_->Name().c_str());
+        ASSERT_TRUE(x.Open());
+        const XWindowId window = x.WaitForNamedWindow("SaverWindow", 30s, true);
+        ASSERT_NE(window, 0u) << ending;
+        EXPECT_TRUE(x.WaitForFocus(window, 10s)) << ending;
+        WindowGeometry geometry = {0, 0, 0, 0};
+        ASSERT_TRUE(x.Geometry(window, &geometry));
+        EXPECT_EQ(geometry.width, kScreenWidth) << ending;
+        EXPECT_EQ(geometry.height, kScreenHeight) << ending;
+        std::this_thread::sleep_for(2s);
+        ASSERT_TRUE(saver.Running()) << ending << ": the saver ended by itself";
+        if (std::string(ending) == "key a") {
+            ASSERT_TRUE(RunCommand("DISPLAY=" + server_->Name() + " xdotool key a"));
+        } else {
+            x.Focus(x.CreateWindow(200, 200));
+        }
+        EXPECT_EQ(saver.WaitForExit(10s), 0) << ending;
     }
 }
 
