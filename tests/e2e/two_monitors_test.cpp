@@ -82,9 +82,8 @@ protected:
         ASSERT_TRUE(RunCommand(xrandr + "--addmode DUMMY1 800x600_60"));
         ASSERT_TRUE(RunCommand(xrandr + "--output DUMMY0 --mode 1024x768 --pos 0x0 "
                                         "--output DUMMY1 --mode 800x600_60 --pos 1024x0"));
-        // SDL reads the server's current output list, which only a full query
-        // refreshes after outputs change (a desktop does this; here xrandr).
-        ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xrandr >/dev/null"));
+        // No full query of the outputs follows (as a desktop would make): the
+        // saver must find the second monitor without one.
         // A white desktop, so that a monitor left uncovered shows.
         ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xsetroot -solid white"));
     }
