@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev libxrandr-dev
   libfreetype-dev libfontconfig-dev libgtk-3-dev fonts-dejavu-extra
   libgtest-dev libbenchmark-dev libpng-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
@@ -13,6 +13,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   xscreensaver
   dpkg-dev man-db lintian zip unzip
+  weston xwayland openbox
 )
 
 # --windows: only the cross compiler and Wine of the Windows stage of the

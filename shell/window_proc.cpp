@@ -102,6 +102,14 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
                 RequestClose();
             }
             break;
+        case WM_DISPLAYCHANGE:
+            // A monitor that goes away or shrinks takes the pointer along onto
+            // what is left: the system moved it, not the user, so its new
+            // place is the reference from now on.
+            if (InputEndsSaver()) {
+                GetCursorPos(&saverSettings->startCursor);
+            }
+            break;
         case WM_SETCURSOR:
             SetCursor(InputEndsSaver() ? nullptr : LoadCursorA(nullptr, IDC_ARROW));
             break;

@@ -1,6 +1,7 @@
 // Full screen on two monitors (Xorg's dummy driver with two outputs): the
 // intro plays on the primary one, the other is covered in black, and input
-// on either ends the saver.
+// on either ends the saver; monitors that come, go or change while it runs
+// are followed.
 #include <gtest/gtest.h>
 
 #include "saver_process.h"
@@ -81,9 +82,8 @@ protected:
         ASSERT_TRUE(RunCommand(xrandr + "--addmode DUMMY1 800x600_60"));
         ASSERT_TRUE(RunCommand(xrandr + "--output DUMMY0 --mode 1024x768 --pos 0x0 "
                                         "--output DUMMY1 --mode 800x600_60 --pos 1024x0"));
-        // SDL reads the server's current output list, which only a full query
-        // refreshes after outputs change (a desktop does this; here xrandr).
-        ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xrandr >/dev/null"));
+        // No full query of the outputs follows (as a desktop would make): the
+        // saver must find the second monitor without one.
         // A white desktop, so that a monitor left uncovered shows.
         ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xsetroot -solid white"));
     }
@@ -100,6 +100,24 @@ protected:
     }
 
     bool Pixel(XDisplayConnection& x, int px, int py, int rgb[3]) { return x.Pixel(x.Root(), px, py, rgb); }
+
+    // Waits until the screen shows the intro (or black) at this point.
+    bool Shows(XDisplayConnection& x, int px, int py, bool picture) {
+        int rgb[3] = {-1, -1, -1};
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            const int sum = rgb[0] + rgb[1] + rgb[2];
+            if (attempt > 0 && (picture ? sum >= kPictureBrightness : sum == 0)) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+            Pixel(x, px, py, rgb);
+        }
+        ADD_FAILURE() << px << "," << py << (picture ? " not the intro: " : " not black: ") << rgb[0] << " "
+                      << rgb[1] << " " << rgb[2];
+        return false;
+    }
+
+    bool Xrandr(const std::string& arguments) { return RunCommand("DISPLAY=" + display_ + " xrandr " + arguments); }
 
     std::string folder_;
     std::string display_;
@@ -127,6 +145,45 @@ TEST_F(TwoMonitorTest, ThePrimaryShowsTheIntroTheOtherIsBlackAndInputOnEitherEnd
         ASSERT_TRUE(RunCommand(xdotool + input));
         EXPECT_EQ(saver.WaitForExit(5s), 0) << input;
     }
+}
+
+TEST_F(TwoMonitorTest, MonitorsThatComeGoOrChangeWhileItRunsAreFollowedAndOnlyInputEndsIt) {
+    XDisplayConnection x(display_.c_str());
+    ASSERT_TRUE(x.Open());
+    ASSERT_TRUE(Xrandr("--output DUMMY1 --off"));
+    // Near the primary's corner, where its smaller mode below will not reach:
+    // the server moves the pointer then, and that move is not the user's.
+    ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xdotool mousemove 1000 700"));
+    SaverProcess saver({"/s"}, {"DISPLAY=" + display_});
+    const XWindowId window = x.WaitForNamedWindow("SaverWindow", 15s);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(Shows(x, 512, 384, true));
+
+    // A monitor switched on while it runs, with no full query of the screen.
+    ASSERT_TRUE(Xrandr("--output DUMMY1 --mode 800x600_60 --pos 1024x0"));
+    EXPECT_TRUE(Shows(x, 1424, 300, false)) << "the new monitor is not covered";
+    // The primary moves: the intro follows it and the old one is covered.
+    ASSERT_TRUE(Xrandr("--output DUMMY1 --primary"));
+    EXPECT_TRUE(Shows(x, 1424, 300, true)) << "the intro did not move to the new primary";
+    EXPECT_TRUE(Shows(x, 512, 384, false)) << "the old primary is not covered";
+    // One switched off, then the primary's mode changed under the pointer.
+    ASSERT_TRUE(Xrandr("--output DUMMY0 --primary --output DUMMY1 --off"));
+    ASSERT_TRUE(Xrandr("--output DUMMY0 --mode 800x600"));
+    EXPECT_TRUE(Shows(x, 700, 500, true));
+    WindowGeometry geometry = {0, 0, 0, 0};
+    for (int attempt = 0; attempt < 100 && !(geometry.width == 800 && geometry.height == 600); ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        x.Geometry(window, &geometry);
+    }
+    EXPECT_EQ(geometry.x, 0);
+    EXPECT_EQ(geometry.y, 0);
+    EXPECT_EQ(geometry.width, 800);
+    EXPECT_EQ(geometry.height, 600);
+
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(saver.Running()) << "the saver ended without input";
+    ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xdotool key a"));
+    EXPECT_EQ(saver.WaitForExit(10s), 0);
 }
 
 }  // namespace

@@ -75,10 +75,18 @@ void XDisplayConnection::Focus(XWindowId window) {
     XSync(display_, False);
 }
 
-XWindowId XDisplayConnection::WaitForNamedWindow(const std::string& name, std::chrono::milliseconds limit) {
+XWindowId XDisplayConnection::WaitForNamedWindow(const std::string& name, std::chrono::milliseconds limit,
+                                                 bool framed) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     do {
-        for (XWindowId window : Children(Root())) {
+        std::vector<XWindowId> candidates = Children(Root());
+        if (framed) {
+            for (std::size_t i = 0, tops = candidates.size(); i < tops; ++i) {
+                std::vector<XWindowId> inner = Children(candidates[i]);
+                candidates.insert(candidates.end(), inner.begin(), inner.end());
+            }
+        }
+        for (XWindowId window : candidates) {
             char* windowName = nullptr;
             errorSeen = false;
             if (XFetchName(display_, window, &windowName) && windowName != nullptr) {

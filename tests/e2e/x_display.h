@@ -37,8 +37,9 @@ public:
     bool OverrideRedirect(XWindowId window);
     void Focus(XWindowId window);
 
-    // The first top-level window with this name, 0 if none turns up in time.
-    XWindowId WaitForNamedWindow(const std::string& name, std::chrono::milliseconds limit);
+    // The first top-level window with this name, 0 if none turns up in time;
+    // with framed, also one a window manager has put into its frame.
+    XWindowId WaitForNamedWindow(const std::string& name, std::chrono::milliseconds limit, bool framed = false);
     bool WaitForFocus(XWindowId window, std::chrono::milliseconds limit);
     std::vector<XWindowId> Children(XWindowId window);
     bool Geometry(XWindowId window, WindowGeometry* geometry);

@@ -156,6 +156,20 @@ TEST_F(WindowProcTest, MovesUpToTheThresholdKeepTheSaverAndOnePixelMoreOnEitherA
     }
 }
 
+TEST_F(WindowProcTest, WhereTheDisplayChangeLeftThePointerIsTheNewReference) {
+    // The system moves the pointer when the monitor under it goes away.
+    const POINT moved = {kReference.x + 3 * kThreshold, kReference.y + 2 * kThreshold};
+    runMode = RunMode::Preview;
+    ClosesOnMoveTo(moved.x, moved.y);
+    runMode = RunMode::Saver;
+    SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+    EXPECT_EQ(settings.startCursor.x, moved.x);
+    EXPECT_EQ(settings.startCursor.y, moved.y);
+    EXPECT_FALSE(Closes(WM_MOUSEMOVE));
+    EXPECT_FALSE(ClosesOnMoveTo(moved.x + kThreshold, moved.y));
+    EXPECT_TRUE(ClosesOnMoveTo(moved.x + kThreshold + 1, moved.y));
+}
+
 TEST_F(WindowProcTest, ACloseTheSaverDidNotAskForIsRefused) {
     EXPECT_FALSE(Closes(WM_CLOSE));
     EXPECT_FALSE(settings.closeRequested);

@@ -2,6 +2,7 @@
 // virtual screen of the requested size that the saver window covers, and the
 // desktop mode puts things back. GetDeviceCaps answers for the mode in force.
 #include "window_testing.h"
+#include "window/monitor_covers.h"
 #include "window/window_system.h"
 
 #include <cstddef>
@@ -50,7 +51,11 @@ int DesktopBitsPerPixel(const SDL_DisplayMode& mode) {
 
 VirtualScreen ActiveVirtualScreen() { return virtualScreen; }
 
-bool DesktopBounds(SDL_Rect* bounds) { return EnsureVideo() && SDL_GetDisplayBounds(0, bounds) == 0; }
+// XRandR's own list: SDL's is made once, at its start, and misses outputs
+// switched on since that no full query of the screen has yet reported.
+bool DesktopBounds(SDL_Rect* bounds) {
+    return EnsureVideo() && (PrimaryMonitorBounds(bounds) || SDL_GetDisplayBounds(0, bounds) == 0);
+}
 
 void SetFullScreenAvailableForTesting(bool available) { fullScreenAvailable = available; }
 

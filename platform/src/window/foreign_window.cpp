@@ -7,6 +7,7 @@
 #include <GL/glx.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -115,6 +116,34 @@ X11Window X11ActiveWindow() {
     XGetInputFocus(display, &focus, &revert);
     // None and PointerRoot name no window.
     return focus > PointerRoot ? focus : 0;
+}
+
+bool X11WindowManagerRuns() {
+    Display* display = Connection();
+    if (display == nullptr) {
+        return false;
+    }
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None) {
+        return true;
+    }
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    ResetErrors();
+    bool announced = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &remaining, &data) == Success &&
+                     data != nullptr && type == XA_WINDOW && count == 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return announced && !RequestsFailed();
 }
 
 X11Window CreateForeignChild(X11Window parent, int x, int y, int width, int height) {

@@ -14,6 +14,9 @@ void InstallX11ErrorHandler();
 
 bool X11WindowRect(X11Window window, RECT* rect);
 X11Window X11ActiveWindow();
+// Whether a window manager runs on the default screen: one that holds the
+// ICCCM manager selection or announces itself the EWMH way.
+bool X11WindowManagerRuns();
 // The default screen's root window; 0 without a display.
 X11Window X11RootWindow();
 

@@ -139,8 +139,12 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
 }  // namespace
 
 void PumpSdlEvents() {
+    SDL_PumpEvents();
+    FollowMonitors();
+    // Only what was read above: a pointer move read later could come from a
+    // change of the monitors that FollowMonitors has not seen yet.
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (event.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -161,5 +165,4 @@ void PumpSdlEvents() {
         }
     }
     FollowResizedForeignParents();
-    ForwardCoverInput();
 }

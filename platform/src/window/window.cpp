@@ -158,9 +158,15 @@ void ShowNewWindow(WindowRecord& record) {
     SDL_ShowWindow(record.sdlWindow);
     if (record.foreignChild == 0) {
         // A new top-level window becomes the active one, as on the desktop it
-        // was written for; input then reaches it without a click.
+        // was written for; input then reaches it without a click. Where a
+        // window manager runs, it alone hands out the focus: asked through
+        // the raise, it gives it; taken behind its back, some managers (those
+        // of Wayland compositors for X programs) take it straight back, which
+        // would read as the user switching away.
         SDL_RaiseWindow(record.sdlWindow);
-        SDL_SetWindowInputFocus(record.sdlWindow);
+        if (!VideoIsX11() || !X11WindowManagerRuns()) {
+            SDL_SetWindowInputFocus(record.sdlWindow);
+        }
     }
 }
 
@@ -292,7 +298,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         windows.emplace(HandleValue(handle), std::move(record));
     }
     if (WindowRecord* made = FindWindowRecord(handle); made->coversVirtualScreen && !(style & WS_CHILD)) {
-        CoverOtherMonitors(handle, SDL_GetWindowDisplayIndex(made->sdlWindow));
+        CoverOtherMonitors(handle, made->sdlWindow);
     }
     CREATESTRUCTA creation = {parameter, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                               windowName, className, exStyle};
