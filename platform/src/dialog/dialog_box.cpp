@@ -1,6 +1,7 @@
 // Modal dialog boxes from dialog templates: the Win32 calls, the messages
 // the dialog procedure receives, and the dialog manager's keyboard rules.
-// The window itself is GTK's (dialog_window.cpp).
+// The window itself is GTK's (dialog_window.cpp), in a module of its own
+// loaded when the first dialog is shown (dialog_toolkit.cpp).
 #include <windows.h>
 
 #include <cstdint>
@@ -202,6 +203,10 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
     std::string reason;
     if (!LoadTemplate(instance, templateName, &dialogTemplate, &reason)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), reason.c_str());
+        return -1;
+    }
+    if (!LoadDialogModule(&reason)) {
+        std::fprintf(stderr, "%s: cannot be shown: %s\n", dialogTemplate.caption.c_str(), reason.c_str());
         return -1;
     }
     if (!StartDialogToolkit()) {
