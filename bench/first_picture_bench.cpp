@@ -3,7 +3,9 @@
 // presented frame (the black one start-up shows at once) and the first
 // picture of the intro. The server's damage reports say when the screen
 // changed; the screen is read back then. Wall-clock time, music on through
-// SDL's dummy audio driver.
+// SDL's dummy audio driver. On a busy machine the wall-clock figure mostly
+// measures the others' load: "cpu_to_picture_ms" gives the saver's own CPU
+// time (all its threads) up to the first picture.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -17,6 +19,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,7 +42,23 @@ constexpr auto kGiveUp = std::chrono::seconds(30);
 struct Times {
     double firstFrame = -1;    // seconds
     double firstPicture = -1;  // seconds
+    double cpu = 0;            // the saver's CPU seconds up to the first picture
 };
+
+constexpr double kNanosecondsPerSecond = 1e9;
+
+// CPU time of every thread of the process so far, from the scheduler's own
+// count in nanoseconds.
+double ProcessCpuSeconds(pid_t pid) {
+    double seconds = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        double nanoseconds = 0;
+        if (stat >> nanoseconds) seconds += nanoseconds / kNanosecondsPerSecond;
+    }
+    return seconds;
+}
 
 bool PatchLit(Display* display, Window root) {
     XImage* image = XGetImage(display, root, (kScreenWidth - kPatch) / 2, (kScreenHeight - kPatch) / 2, kPatch, kPatch,
@@ -91,7 +111,10 @@ Times TimeOneStart(Display* display, Window root, int damageEvent, const std::st
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         XDamageSubtract(display, damage, None, None);
         if (times.firstFrame < 0) times.firstFrame = seconds;
-        if (PatchLit(display, root)) times.firstPicture = seconds;
+        if (PatchLit(display, root)) {
+            times.firstPicture = seconds;
+            times.cpu = ProcessCpuSeconds(saver);
+        }
     }
     XDamageDestroy(display, damage);
     if (saver > 0) {
@@ -115,6 +138,7 @@ void FirstPicture(benchmark::State& state) {
     char folder[] = "/tmp/sparse-first-picture-XXXXXX";
     const std::string home = mkdtemp(folder) != nullptr ? folder : "/tmp";
     double frameTotal = 0;
+    double cpuTotal = 0;
     for (auto _ : state) {
         const Times times = TimeOneStart(display, DefaultRootWindow(display), damageEvent, server.Name(), home);
         if (times.firstPicture < 0) {
@@ -122,9 +146,13 @@ void FirstPicture(benchmark::State& state) {
             break;
         }
         frameTotal += times.firstFrame;
+        cpuTotal += times.cpu;
         state.SetIterationTime(times.firstPicture);
     }
-    if (state.iterations() > 0) state.counters["first_frame_ms"] = frameTotal * 1e3 / double(state.iterations());
+    if (state.iterations() > 0) {
+        state.counters["first_frame_ms"] = frameTotal * 1e3 / double(state.iterations());
+        state.counters["cpu_to_picture_ms"] = cpuTotal * 1e3 / double(state.iterations());
+    }
     XCloseDisplay(display);
     std::system(("rm -rf '" + home + "'").c_str());
 }
