@@ -71,9 +71,10 @@ TEST(Install, LaysDownTheProgramTheHackTheSettingsFileTheIconAndTheDesktopEntry)
     }
     EXPECT_TRUE(RunCommand(Quoted(prefix + "/libexec/xscreensaver/sparse-saver") + " --version >/dev/null"));
     // The dialog's module beside the program, found through the hack's link:
-    // without a display the dialog gets as far as saying it needs one.
+    // with a display that does not answer, the loaded module's toolkit finds
+    // none and the dialog says it needs one.
     EXPECT_TRUE(fs::is_regular_file(prefix + "/bin/sparse-saver-dialog.so"));
-    EXPECT_TRUE(RunCommand("DISPLAY= WAYLAND_DISPLAY= XDG_CONFIG_HOME=" + Quoted(folder.Path()) + " " +
+    EXPECT_TRUE(RunCommand("DISPLAY=:9999 WAYLAND_DISPLAY= XDG_CONFIG_HOME=" + Quoted(folder.Path()) + " " +
                            Quoted(prefix + "/libexec/xscreensaver/sparse-saver") + " /c 2>&1 | grep -q 'needs a display'"));
     for (const char* file : {"share/xscreensaver/config/sparse-saver.xml", "share/applications/sparse-saver.desktop",
                              "share/icons/hicolor/32x32/apps/sparse-saver.png",

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,13 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
     std::string reason;
     if (!LoadTemplate(instance, templateName, &dialogTemplate, &reason)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), reason.c_str());
+        return -1;
+    }
+    // No display named: nothing to show a dialog on, and no need to load
+    // the module to find that out.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') {
+        ReportNoDisplay(dialogTemplate);
         return -1;
     }
     if (!LoadDialogModule(&reason)) {
