@@ -14,6 +14,18 @@ constexpr int kNoiseSwaps = 1 << 20;
 constexpr std::uint32_t kNoiseMask = kNoiseTableSize - 1;
 constexpr int kRandBits = 15;
 
+// Three draws, in the order drawn, folded into 31 bits.
+std::int32_t Fold31(std::int32_t high, std::int32_t middle, std::int32_t low) {
+    return ((high << kRandBits) + middle) * 2 + (low & 1);
+}
+
+// Rand31 on a state the caller keeps.
+std::int32_t FoldedDraw(std::uint32_t* state) {
+    const std::int32_t high = NextRand(state);
+    const std::int32_t middle = NextRand(state);
+    return Fold31(high, middle, NextRand(state));
+}
+
 std::int32_t Permuted(std::uint32_t index) { return NoisePermutation[index & kNoiseMask]; }
 
 // Lattice value at column `column` of a row whose permutation offset is `rowHash`.
@@ -24,26 +36,28 @@ float LatticeValue(std::uint32_t column, std::int32_t rowHash) {
 }  // namespace
 
 void BuildNoiseTables() {
-    Srand(kNoiseSeed);
+    // Six million draws on a local state, which the compiler keeps in a
+    // register, then handed back: the later draws continue the sequence.
+    std::uint32_t state = kNoiseSeed;
     for (int i = 0; i < kNoiseTableSize; ++i) {
         NoisePermutation[i] = i;
         // Taken in double, stored in single precision: 1 at 0 down to -1 at 65535.
         NoiseValues[i] = static_cast<float>(1.0 - i * 2.0 / (kNoiseTableSize - 1));
     }
     for (int swap = 0; swap < kNoiseSwaps; ++swap) {
-        const std::uint32_t a = static_cast<std::uint32_t>(Rand31()) & kNoiseMask;
-        const std::uint32_t b = static_cast<std::uint32_t>(Rand31()) & kNoiseMask;
+        const std::uint32_t a = static_cast<std::uint32_t>(FoldedDraw(&state)) & kNoiseMask;
+        const std::uint32_t b = static_cast<std::uint32_t>(FoldedDraw(&state)) & kNoiseMask;
         const std::int32_t kept = NoisePermutation[a];
         NoisePermutation[a] = NoisePermutation[b];
         NoisePermutation[b] = kept;
     }
+    Srand(state);
 }
 
 std::int32_t Rand31() {
     const std::int32_t high = Rand();
     const std::int32_t middle = Rand();
-    const std::int32_t low = Rand();
-    return ((high << kRandBits) + middle) * 2 + (low & 1);
+    return Fold31(high, middle, Rand());
 }
 
 float CatmullRom(float t, float p0, float p1, float p2, float p3) {

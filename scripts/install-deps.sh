@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev libxrandr-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev libxrandr-dev libxdamage-dev
   libfreetype-dev libfontconfig-dev libgtk-3-dev fonts-dejavu-extra
   libgtest-dev libbenchmark-dev libpng-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

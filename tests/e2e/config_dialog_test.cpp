@@ -264,4 +264,46 @@ TEST(ConfigDialogWithoutADisplay, SaysWhereTheSettingsAreAndEndsWithCodeZero) {
                                    "/tmp/sparse-nowhere/sparse-saver/registry.reg\n");
 }
 
+// What the dynamic loader would load for a program or a module, without
+// running it.
+std::string LoadedLibraries(const std::string& file) {
+    std::string listed;
+    if (FILE* pipe = popen(("ldd '" + file + "'").c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) listed.append(chunk, got);
+        pclose(pipe);
+    }
+    return listed;
+}
+
+TEST(ConfigDialogModule, TheSaverLoadsNoToolkitUntilADialogIsShown) {
+    const std::string saver = LoadedLibraries(SPARSE_SAVER_PATH);
+    ASSERT_NE(saver.find("libc.so"), std::string::npos) << saver;
+    const std::string module = LoadedLibraries(std::string(SPARSE_BUILD_DIR) + "/sparse-saver-dialog.so");
+    for (const char* library : {"libgtk-3", "libgdk-3", "libglib-2.0", "libpango"}) {
+        EXPECT_EQ(saver.find(library), std::string::npos) << library << " in\n" << saver;
+    }
+    EXPECT_NE(module.find("libgtk-3"), std::string::npos) << module;
+}
+
+TEST(ConfigDialogModule, WithoutItTheDialogSaysSoOnOneLineAndEndsWithCodeZero) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "needs an X display";
+    }
+    char pattern[] = "/tmp/sparse-dialog-alone-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::filesystem::copy_file(SPARSE_SAVER_PATH, folder + "/sparse-saver");
+    const std::string command = "XDG_CONFIG_HOME='" + folder + "' SPARSE_SAVER_MESSAGE_BOX=stderr '" + folder +
+                                "/sparse-saver' /c 2>'" + folder + "/errors'";
+    EXPECT_TRUE(RunCommand(command));  // exit code 0
+    std::ifstream file(folder + "/errors");
+    const std::string errors((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(errors.rfind("Config dialog: cannot be shown: " + folder + "/sparse-saver-dialog.so", 0), 0u) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/sparse-saver/registry.reg"));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 #include "music/loader/player.h"
 #include "music/loader/resource_stream.h"
 #include "tools/capture/capture_arguments.h"
-#include "tools/capture/capture_command.h"
+#include "tools/render/capture_launch.h"
 #include "tools/render/command_outcome.h"
 #include "tools/render/progress_bar.h"
 #include "tools/render/render_arguments.h"
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     // leaves what was there.
     CatchInterrupts();
     // --video, --frames and --textures capture the intro instead.
-    if (IsCaptureCommand(argc, argv)) return RunCaptureCommand(argc, argv);
+    if (IsCaptureCommand(argc, argv)) return RunCaptureProgram(argv);
     RenderArguments arguments;
     std::string error;
     if (!ParseRenderArguments(argc, argv, &arguments, &error)) return Fail(error, kExitUsage);

@@ -1,11 +1,13 @@
 // Modal dialog boxes from dialog templates: the Win32 calls, the messages
 // the dialog procedure receives, and the dialog manager's keyboard rules.
-// The window itself is GTK's (dialog_window.cpp).
+// The window itself is GTK's (dialog_window.cpp), in a module of its own
+// loaded when the first dialog is shown (dialog_toolkit.cpp).
 #include <windows.h>
 
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,17 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND par
     std::string reason;
     if (!LoadTemplate(instance, templateName, &dialogTemplate, &reason)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), reason.c_str());
+        return -1;
+    }
+    // No display named: nothing to show a dialog on, and no need to load
+    // the module to find that out.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') {
+        ReportNoDisplay(dialogTemplate);
+        return -1;
+    }
+    if (!LoadDialogModule(&reason)) {
+        std::fprintf(stderr, "%s: cannot be shown: %s\n", dialogTemplate.caption.c_str(), reason.c_str());
         return -1;
     }
     if (!StartDialogToolkit()) {

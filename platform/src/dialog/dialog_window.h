@@ -7,6 +7,10 @@
 
 #include <string>
 
+// Loads the dialog module (dialog_module.h) on first use; false, with the
+// reason, when it is missing or cannot be loaded. The calls below need it.
+bool LoadDialogModule(std::string* reason);
+
 // Starts GTK on first use (X11 only, so that windows of other programs can
 // own a dialog); false when there is no display to show one on.
 bool StartDialogToolkit();
