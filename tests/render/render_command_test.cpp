@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,56 @@ TEST_F(RenderCommandTest, FailuresSayWhatIsWrongOnOneLine) {
         EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     }
     EXPECT_EQ(DirectoryEntries(directory).size(), 2u);  // nothing written
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names a shell gives for a stream write to it, into a pipe or a file.
+TEST_F(RenderCommandTest, StreamNamesWriteToTheStream) {
+    const std::string song = " --module '" + directory + "/song.xm' --seconds 1";
+    ASSERT_EQ(RunRender({"--music", directory + "/file.wav", "--module", directory + "/song.xm", "--seconds", "1"},
+                        directory)
+                  .status,
+              0);
+    const std::string expected = ReadAll(directory + "/file.wav");
+    struct Case {
+        const char* name;
+        const char* redirection;
+    };
+    for (const Case c : {Case{"-", ""}, Case{"/dev/stdout", ""}, Case{"/dev/fd/1", ""}, Case{"/proc/self/fd/1", ""},
+                         Case{"/dev/fd/5", "5>&1"}}) {
+        for (const char* into : {" | cat >", " >"}) {
+            SCOPED_TRACE(std::string(c.name) + into);
+            const std::string out = directory + "/streamed.wav";
+            const std::string command = std::string("{ ") + SPARSE_RENDER_PATH + " --music " + c.name + song + " " +
+                                        c.redirection + "; } 2>/dev/null" + into + "'" + out + "'";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+            EXPECT_TRUE(ReadAll(out) == expected);
+            std::remove(out.c_str());
+        }
+    }
+}
+
+// A FIFO nobody opens, or whose reader stops reading, never holds the
+// renderer past a signal. The limit only guards against a hang.
+TEST_F(RenderCommandTest, ASignalEndsAWaitOnAFifo) {
+    const std::string fifo = directory + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* reader : {"", "sleep 60 <'FIFO' >/dev/null 2>&1 & reader=$!; "}) {
+        for (const char* signal : {"INT", "TERM", "HUP"}) {
+            SCOPED_TRACE(std::string(signal) + (*reader ? " with a reader that never reads" : " without a reader"));
+            std::string command = std::string(reader) + "timeout -s KILL 30 " + SPARSE_RENDER_PATH + " --music '" +
+                                  fifo + "' 2>/dev/null & render=$!; sleep 0.5; kill -" + signal +
+                                  " $render; wait $render; status=$?; kill $reader 2>/dev/null; exit $status";
+            const std::size_t at = command.find("FIFO");
+            if (at != std::string::npos) command.replace(at, 4, fifo);
+            const int status = std::system(command.c_str());
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
+        }
+    }
 }
 
 }  // namespace

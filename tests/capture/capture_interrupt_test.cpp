@@ -1,0 +1,214 @@
+// A capture asked to stop, killed or failing part-way leaves the outputs of
+// an earlier capture exactly as they were. The limits only guard against a
+// hang: a capture stops within a frame, in well under a second.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kDrawingLimit = 120s;  // until the first frames are drawn
+constexpr auto kEndLimit = 20s;       // from the signal, or for a short capture, to the end
+constexpr auto kPollInterval = 20ms;
+constexpr int kExitInterrupted = 130;
+const std::vector<std::string> kSmall = {"--fps", "10", "--size", "160x120"};
+
+// Every file under the folder, hidden ones too, with its bytes.
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot Take(const fs::path& folder) {
+    Snapshot files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        } else {
+            files[name] = entry.is_directory() ? "(folder)" : "(other)";
+        }
+    }
+    return files;
+}
+
+Snapshot WithoutHidden(Snapshot files) {
+    std::erase_if(files, [](const auto& file) { return file.first.front() == '.'; });
+    return files;
+}
+
+pid_t Start(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {SPARSE_RENDER_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Whatever the test runner inherited, the capture starts with the usual actions.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return child;
+}
+
+// The wait status, or -1 when the process had to be killed at the limit.
+int Wait(pid_t child, std::chrono::steady_clock::duration limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return status;
+}
+
+// True once the capture has written frames into its fresh hidden folder.
+bool WaitForDrawing(const fs::path& folder, pid_t child) {
+    const auto end = std::chrono::steady_clock::now() + kDrawingLimit;
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().front() == '.' && fs::exists(entry.path() / "frame-000002.png")) {
+                return true;
+            }
+        }
+        if (waitpid(child, nullptr, WNOHANG) != 0) return false;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return false;
+}
+
+class CaptureInterruptTest : public ::testing::Test {
+protected:
+    fs::path folder;
+    void SetUp() override {
+        std::string pattern = fs::is_directory("/dev/shm") ? "/dev/shm/capture-interrupt-XXXXXX"
+                                                           : "/tmp/capture-interrupt-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::string At(const std::string& name) const { return (folder / name).string(); }
+
+    // A short capture's frames and music, and a file of the user's beside them.
+    void CaptureEarlierWork(const std::string& shots) {
+        std::vector<std::string> arguments = kSmall;
+        arguments.insert(arguments.end(), {"--to", "1", "--frames", shots});
+        const pid_t child = Start(arguments);
+        ASSERT_GT(child, 0);
+        const int status = Wait(child, kEndLimit);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::ofstream(shots + "/notes.txt") << "mine";
+        std::ofstream(At("earlier.mp4")) << "an earlier video";
+    }
+};
+
+TEST_F(CaptureInterruptTest, ASignalWhileDrawingStopsWithinAFrameAndKeepsTheEarlierCapture) {
+    struct Case {
+        int signal;
+        bool caught;  // ends with 130 after cleaning up, else by the signal itself
+    };
+    for (const Case c : {Case{SIGINT, true}, Case{SIGTERM, true}, Case{SIGHUP, true}, Case{SIGQUIT, false},
+                         Case{SIGUSR1, false}}) {
+        SCOPED_TRACE(strsignal(c.signal));
+        const std::string shots = At("shots");
+        CaptureEarlierWork(shots);
+        const Snapshot before = Take(folder);
+        std::vector<std::string> arguments = kSmall;
+        // Long enough that it is always drawing when the signal comes.
+        arguments.insert(arguments.end(), {"--to", "30", "--frames", shots, "--video", At("earlier.mp4")});
+        const pid_t child = Start(arguments);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(WaitForDrawing(shots, child));
+        kill(child, c.signal);
+        const int status = Wait(child, kEndLimit);
+        ASSERT_NE(status, -1) << "still running";
+        if (c.caught) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitInterrupted) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        }
+        EXPECT_TRUE(Take(folder) == before);
+        fs::remove_all(shots);
+    }
+}
+
+// Nothing can clean up after SIGKILL: what was there is still all there, and
+// the unfinished frames sit only in a hidden folder of their own.
+TEST_F(CaptureInterruptTest, AKilledCaptureLeavesTheVisibleFolderAsItWas) {
+    const std::string shots = At("shots");
+    CaptureEarlierWork(shots);
+    const Snapshot before = Take(shots);
+    std::vector<std::string> arguments = kSmall;
+    arguments.insert(arguments.end(), {"--to", "600", "--frames", shots});
+    const pid_t child = Start(arguments);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitForDrawing(shots, child));
+    kill(child, SIGKILL);
+    Wait(child, kEndLimit);
+    EXPECT_TRUE(WithoutHidden(Take(shots)) == before);
+}
+
+// A name of the new set that cannot be replaced is found before anything
+// moves: the capture fails and the earlier frames stay.
+TEST_F(CaptureInterruptTest, AFailedCaptureKeepsTheEarlierFrames) {
+    const std::string shots = At("shots");
+    CaptureEarlierWork(shots);
+    fs::create_directory(shots + "/frame-000015.png");
+    const Snapshot before = Take(folder);
+    std::vector<std::string> arguments = kSmall;
+    arguments.insert(arguments.end(), {"--to", "2", "--frames", shots});
+    const pid_t child = Start(arguments);
+    ASSERT_GT(child, 0);
+    const int status = Wait(child, kEndLimit);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(Take(folder) == before);
+}
+
+// A FIFO under a frame's name never holds the capture: the frame takes its place.
+TEST_F(CaptureInterruptTest, AFifoInTheFolderDoesNotBlock) {
+    const std::string shots = At("shots");
+    fs::create_directory(shots);
+    ASSERT_EQ(mkfifo((shots + "/frame-000000.png").c_str(), 0600), 0);
+    std::vector<std::string> arguments = kSmall;
+    arguments.insert(arguments.end(), {"--to", "1", "--frames", shots});
+    const pid_t child = Start(arguments);
+    ASSERT_GT(child, 0);
+    const int status = Wait(child, kEndLimit);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(fs::is_regular_file(shots + "/frame-000000.png"));
+    EXPECT_EQ(WithoutHidden(Take(shots)).size(), 11u);  // ten frames and the music
+}
+
+}  // namespace
