@@ -54,8 +54,10 @@ Snapshot WithoutHidden(Snapshot files) {
     return files;
 }
 
+// A small, low-rate capture with these further arguments.
 pid_t Start(const std::vector<std::string>& arguments) {
     std::vector<std::string> words = {SPARSE_RENDER_PATH};
+    words.insert(words.end(), kSmall.begin(), kSmall.end());
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -94,6 +96,12 @@ int Wait(pid_t child, std::chrono::steady_clock::duration limit) {
     return status;
 }
 
+// The wait status of a capture run to its end, or -1.
+int RunCapture(const std::vector<std::string>& arguments) {
+    const pid_t child = Start(arguments);
+    return child > 0 ? Wait(child, kEndLimit) : -1;
+}
+
 // True once the capture has written frames into its fresh hidden folder.
 bool WaitForDrawing(const fs::path& folder, pid_t child) {
     const auto end = std::chrono::steady_clock::now() + kDrawingLimit;
@@ -123,11 +131,7 @@ protected:
 
     // A short capture's frames and music, and a file of the user's beside them.
     void CaptureEarlierWork(const std::string& shots) {
-        std::vector<std::string> arguments = kSmall;
-        arguments.insert(arguments.end(), {"--to", "1", "--frames", shots});
-        const pid_t child = Start(arguments);
-        ASSERT_GT(child, 0);
-        const int status = Wait(child, kEndLimit);
+        const int status = RunCapture({"--to", "1", "--frames", shots});
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         std::ofstream(shots + "/notes.txt") << "mine";
         std::ofstream(At("earlier.mp4")) << "an earlier video";
@@ -145,10 +149,8 @@ TEST_F(CaptureInterruptTest, ASignalWhileDrawingStopsWithinAFrameAndKeepsTheEarl
         const std::string shots = At("shots");
         CaptureEarlierWork(shots);
         const Snapshot before = Take(folder);
-        std::vector<std::string> arguments = kSmall;
         // Long enough that it is always drawing when the signal comes.
-        arguments.insert(arguments.end(), {"--to", "30", "--frames", shots, "--video", At("earlier.mp4")});
-        const pid_t child = Start(arguments);
+        const pid_t child = Start({"--to", "30", "--frames", shots, "--video", At("earlier.mp4")});
         ASSERT_GT(child, 0);
         ASSERT_TRUE(WaitForDrawing(shots, child));
         kill(child, c.signal);
@@ -170,9 +172,7 @@ TEST_F(CaptureInterruptTest, AKilledCaptureLeavesTheVisibleFolderAsItWas) {
     const std::string shots = At("shots");
     CaptureEarlierWork(shots);
     const Snapshot before = Take(shots);
-    std::vector<std::string> arguments = kSmall;
-    arguments.insert(arguments.end(), {"--to", "600", "--frames", shots});
-    const pid_t child = Start(arguments);
+    const pid_t child = Start({"--to", "30", "--frames", shots});
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WaitForDrawing(shots, child));
     kill(child, SIGKILL);
@@ -187,11 +187,7 @@ TEST_F(CaptureInterruptTest, AFailedCaptureKeepsTheEarlierFrames) {
     CaptureEarlierWork(shots);
     fs::create_directory(shots + "/frame-000015.png");
     const Snapshot before = Take(folder);
-    std::vector<std::string> arguments = kSmall;
-    arguments.insert(arguments.end(), {"--to", "2", "--frames", shots});
-    const pid_t child = Start(arguments);
-    ASSERT_GT(child, 0);
-    const int status = Wait(child, kEndLimit);
+    const int status = RunCapture({"--to", "2", "--frames", shots});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_TRUE(Take(folder) == before);
 }
@@ -201,11 +197,7 @@ TEST_F(CaptureInterruptTest, AFifoInTheFolderDoesNotBlock) {
     const std::string shots = At("shots");
     fs::create_directory(shots);
     ASSERT_EQ(mkfifo((shots + "/frame-000000.png").c_str(), 0600), 0);
-    std::vector<std::string> arguments = kSmall;
-    arguments.insert(arguments.end(), {"--to", "1", "--frames", shots});
-    const pid_t child = Start(arguments);
-    ASSERT_GT(child, 0);
-    const int status = Wait(child, kEndLimit);
+    const int status = RunCapture({"--to", "1", "--frames", shots});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(fs::is_regular_file(shots + "/frame-000000.png"));
     EXPECT_EQ(WithoutHidden(Take(shots)).size(), 11u);  // ten frames and the music

@@ -1,7 +1,6 @@
 #include "tools/capture/capture_folder.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/output/output_file.h"
 #include "tools/output/temporary_names.h"
 
 namespace {
@@ -43,13 +43,6 @@ std::vector<std::string> FreshNames(const std::string& fresh) {
     }
     closedir(listing);
     return names;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    fsync(descriptor);
-    close(descriptor);
 }
 
 // A name of the set that the folder holds as a folder could not be replaced:

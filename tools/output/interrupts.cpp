@@ -1,13 +1,16 @@
 #include "tools/output/interrupts.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Set in a handler and read by any thread (a capture's writer too).
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-void OnInterrupt(int) { interrupted = 1; }
+void OnInterrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -23,4 +26,4 @@ void CatchInterrupts() {
     }
 }
 
-bool Interrupted() { return interrupted != 0; }
+bool Interrupted() { return interrupted.load(std::memory_order_relaxed); }

@@ -167,13 +167,6 @@ bool PlaceUnnamedFile(OutputFile* output) {
     return false;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    fsync(descriptor);
-    close(descriptor);
-}
-
 // The descriptor a stream name stands for, or -1.
 int StreamDescriptor(const std::string& path) {
     if (path == kStandardOutputName || path == kStreamNames[0]) return STDOUT_FILENO;
@@ -386,6 +379,13 @@ void AbandonOutputFile(OutputFile* output) {
     if (!output->temporaryPath.empty()) unlink(output->temporaryPath.c_str());
     ForgetTemporaryName(output->signalSlot);
     *output = OutputFile{};
+}
+
+void SyncFolder(const std::string& folder) {
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
 }
 
 bool WriteWholeOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {

@@ -54,5 +54,8 @@ bool FinishOutputFile(OutputFile* output, std::string* error);
 // Drops what was written (a direct output keeps what it received).
 void AbandonOutputFile(OutputFile* output);
 
+// Makes the folder's names (a file just put in place) last through a crash.
+void SyncFolder(const std::string& folder);
+
 // A whole file in one call.
 bool WriteWholeOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error);
