@@ -200,7 +200,7 @@ TEST_F(CaptureInterruptTest, AFifoInTheFolderDoesNotBlock) {
     const int status = RunCapture({"--to", "1", "--frames", shots});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(fs::is_regular_file(shots + "/frame-000000.png"));
-    EXPECT_EQ(WithoutHidden(Take(shots)).size(), 11u);  // ten frames and the music
+    EXPECT_EQ(Take(shots).size(), 11u);  // ten frames and the music, nothing hidden left
 }
 
 }  // namespace
