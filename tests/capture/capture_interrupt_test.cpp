@@ -3,11 +3,7 @@
 // hang: a capture stops within a frame, in well under a second.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/render/child_process.h"
 
 namespace {
 
@@ -59,47 +55,13 @@ pid_t Start(const std::vector<std::string>& arguments) {
     std::vector<std::string> words = {SPARSE_RENDER_PATH};
     words.insert(words.end(), kSmall.begin(), kSmall.end());
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // Whatever the test runner inherited, the capture starts with the usual actions.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ) != 0) child = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return child;
-}
-
-// The wait status, or -1 when the process had to be killed at the limit.
-int Wait(pid_t child, std::chrono::steady_clock::duration limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return status;
+    return StartChild(words);
 }
 
 // The wait status of a capture run to its end, or -1.
 int RunCapture(const std::vector<std::string>& arguments) {
     const pid_t child = Start(arguments);
-    return child > 0 ? Wait(child, kEndLimit) : -1;
+    return child > 0 ? WaitForChild(child, kEndLimit) : -1;
 }
 
 // True once the capture has written frames into its fresh hidden folder.
@@ -154,7 +116,7 @@ TEST_F(CaptureInterruptTest, ASignalWhileDrawingStopsWithinAFrameAndKeepsTheEarl
         ASSERT_GT(child, 0);
         ASSERT_TRUE(WaitForDrawing(shots, child));
         kill(child, c.signal);
-        const int status = Wait(child, kEndLimit);
+        const int status = WaitForChild(child, kEndLimit);
         ASSERT_NE(status, -1) << "still running";
         if (c.caught) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitInterrupted) << status;
@@ -176,7 +138,7 @@ TEST_F(CaptureInterruptTest, AKilledCaptureLeavesTheVisibleFolderAsItWas) {
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WaitForDrawing(shots, child));
     kill(child, SIGKILL);
-    Wait(child, kEndLimit);
+    WaitForChild(child, kEndLimit);
     EXPECT_TRUE(WithoutHidden(Take(shots)) == before);
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/render/child_process.h"
 #include "tests/render/scratch_folder.h"
 #include "tools/render/wav_file.h"
 #include "tools/xm_writer/xm_writer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -136,30 +134,6 @@ TEST_F(RenderCommandTest, StreamNamesWriteToTheStream) {
     }
 }
 
-// sparse-render writing its music into `fifo`, started with the usual signal
-// actions whatever the test runner inherited.
-pid_t StartRenderInto(const std::string& fifo) {
-    std::vector<std::string> words = {SPARSE_RENDER_PATH, "--music", fifo};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ) != 0) child = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return child;
-}
-
 // True once the process catches `signal` (its handlers are in place).
 bool Catches(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -168,21 +142,6 @@ bool Catches(pid_t pid, int signal) {
         if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
     }
     return false;
-}
-
-// The exit code, or -1 when the process had to be killed at the limit.
-int ExitCodeWithin(pid_t pid, std::chrono::steady_clock::duration limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A FIFO nobody opens, or whose reader stops reading, never holds the
@@ -195,7 +154,7 @@ TEST_F(RenderCommandTest, ASignalEndsAWaitOnAFifo) {
             SCOPED_TRACE(std::string(strsignal(signal)) +
                          (reader ? " with a reader that never reads" : " without a reader"));
             const int readEnd = reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-            const pid_t render = StartRenderInto(fifo);
+            const pid_t render = StartChild({SPARSE_RENDER_PATH, "--music", fifo});
             ASSERT_GT(render, 0);
             const auto patience = std::chrono::steady_clock::now() + kStartLimit;
             while (!Catches(render, signal) && std::chrono::steady_clock::now() < patience) {
@@ -203,7 +162,8 @@ TEST_F(RenderCommandTest, ASignalEndsAWaitOnAFifo) {
             }
             std::this_thread::sleep_for(kSettle);
             kill(render, signal);
-            EXPECT_EQ(ExitCodeWithin(render, kEndLimit), 130);
+            const int status = WaitForChild(render, kEndLimit);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
             if (readEnd >= 0) close(readEnd);
         }
     }
