@@ -94,10 +94,74 @@ CommandLineChoice BadOption(const std::string& complaint) {
     return choice;
 }
 
+// A screen-saver switch as the system writes it, from its prefix on: the
+// letter names the mode, and what follows the letter is read only by the
+// modes that take a window number.
+CommandLineChoice ParseSwitch(const char* p) {
+    if (*p == '-' || *p == '/') {
+        ++p;
+    }
+    switch (*p) {
+    case 'S':
+    case 's':
+        return Choice(RunMode::Saver, nullptr);
+    case 'P':
+    case 'p':
+    case 'L':
+    case 'l':
+        return Choice(RunMode::Preview, WindowFromNumber(SkipBlanksAndColons(p + 1)));
+    case 'C':
+    case 'c': {
+        const char* rest = SkipBlanksAndColons(p + 1);
+        return Choice(RunMode::Configure, *rest == '\0' ? GetForegroundWindow() : WindowFromNumber(rest));
+    }
+    case 'A':
+    case 'a':
+        return Choice(RunMode::ChangePassword, WindowFromNumber(SkipBlanksAndColons(p + 1)));
+    case 'W':
+    case 'w':
+        return Choice(RunMode::Window, nullptr);
+    default:
+        return Choice(RunMode::None, nullptr);
+    }
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
+}
+
+// The switch, when one was given among the options, names the mode; the
+// options keep their overrides (the sound, help). A switch and a mode option
+// together are refused, as two mode options are not: the last of those wins.
+CommandLineChoice CombineWithSwitch(CommandLineChoice options, const std::string& modeOption,
+                                    const std::vector<std::string>& switchWords) {
+    const CommandLineChoice chosen = ParseSwitch(Joined(switchWords).c_str());
+    if (!modeOption.empty()) {
+        if (chosen.mode == RunMode::None) {
+            return BadOption("unrecognized option '" + switchWords.front() + "'");
+        }
+        return BadOption("'" + modeOption + "' and '" + switchWords.front() + "' ask for two modes at once");
+    }
+    options.mode = chosen.mode;
+    options.parent = chosen.parent;
+    options.hostFromEnvironment = false;
+    options.rootWhenNoHost = false;
+    return options;
+}
+
 CommandLineChoice ParseGnuOptions(const std::vector<std::string>& arguments) {
     CommandLineChoice choice = Choice(RunMode::Configure, nullptr);
-    bool modeNamed = false;
+    std::string modeOption;  // as typed, for a complaint
+    std::vector<std::string> switchWords;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (!IsGnuStyle(arguments[i])) {
+            switchWords.push_back(arguments[i]);
+            continue;
+        }
         std::string name = arguments[i];
         if (name.rfind("--", 0) != 0) {
             name = "-" + name;  // the one-dash forms
@@ -120,13 +184,13 @@ CommandLineChoice ParseGnuOptions(const std::vector<std::string>& arguments) {
             choice.mode = RunMode::Window;
             choice.parent = nullptr;
             choice.hostFromEnvironment = false;
-            modeNamed = true;
+            modeOption = arguments[i];
         } else if (name == "--root" && !hasValue) {
             choice.mode = RunMode::Embedded;
             choice.parent = nullptr;
             choice.hostFromEnvironment = true;
             choice.rootWhenNoHost = true;
-            modeNamed = true;
+            modeOption = arguments[i];
         } else if (name == "--window-id") {
             std::string number = value;
             if (!hasValue) {
@@ -142,12 +206,15 @@ CommandLineChoice ParseGnuOptions(const std::vector<std::string>& arguments) {
             choice.mode = RunMode::Embedded;
             choice.parent = window;
             choice.hostFromEnvironment = false;
-            modeNamed = true;
+            modeOption = arguments[i];
         } else {
             return BadOption("unrecognized option '" + arguments[i] + "'");
         }
     }
-    if (!modeNamed) {
+    if (!switchWords.empty()) {
+        return CombineWithSwitch(choice, modeOption, switchWords);
+    }
+    if (modeOption.empty()) {
         choice.hostFromEnvironment = true;  // started by XScreenSaver without --root
     }
     return choice;
@@ -208,35 +275,14 @@ CommandLineChoice ParseCommandLine(const char* commandLine) {
     if (*p == '\0') {
         return Choice(RunMode::Configure, nullptr);
     }
+    // A line of switches alone is read character by character, exactly as the
+    // system's screen-saver machinery expects; with GNU-style options anywhere
+    // in it, the switch and the options combine.
     const std::vector<std::string> arguments = SplitArguments(p);
-    if (!arguments.empty() && IsGnuStyle(arguments[0])) {
-        return ParseGnuOptions(arguments);
+    for (const std::string& argument : arguments) {
+        if (IsGnuStyle(argument)) {
+            return ParseGnuOptions(arguments);
+        }
     }
-
-    if (*p == '-' || *p == '/') {
-        ++p;
-    }
-    switch (*p) {
-    case 'S':
-    case 's':
-        return Choice(RunMode::Saver, nullptr);
-    case 'P':
-    case 'p':
-    case 'L':
-    case 'l':
-        return Choice(RunMode::Preview, WindowFromNumber(SkipBlanksAndColons(p + 1)));
-    case 'C':
-    case 'c': {
-        const char* rest = SkipBlanksAndColons(p + 1);
-        return Choice(RunMode::Configure, *rest == '\0' ? GetForegroundWindow() : WindowFromNumber(rest));
-    }
-    case 'A':
-    case 'a':
-        return Choice(RunMode::ChangePassword, WindowFromNumber(SkipBlanksAndColons(p + 1)));
-    case 'W':
-    case 'w':
-        return Choice(RunMode::Window, nullptr);
-    default:
-        return Choice(RunMode::None, nullptr);
-    }
+    return ParseSwitch(p);
 }

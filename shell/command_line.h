@@ -1,6 +1,8 @@
 // Turns the command line into a run mode and a parent window: the screen-saver
 // switches (/s, /p, /c, /a, /w) and the GNU-style options that XScreenSaver
 // and people at a terminal use (--root, --window-id, --window, --sound, ...).
+// The two combine in any order: the switch names the mode, the options the
+// run's overrides; a switch and a mode option together are refused.
 #pragma once
 
 #include "settings.h"

@@ -37,7 +37,7 @@ void PrintHelp() {
         "  --help              show this help and end\n"
         "  --version           show the version and end\n"
         "\n"
-        "Screen-saver switches:\n"
+        "Screen-saver switches (they combine with the options above: /s --no-sound):\n"
         "  /s                  full screen; a key, a click or a move ends it\n"
         "  /p ID               preview inside window ID\n"
         "  /c, no switch       the settings dialog\n"

@@ -298,13 +298,16 @@ TEST_F(CaptureCommandTest, FailuresSayWhyOnOneLineAndLeaveNothing) {
 }
 
 TEST_F(CaptureCommandTest, VideoToStandardOutputIsStreamed) {
-    const std::string command = std::string(SPARSE_RENDER_PATH) + " --fps 10 --size 160x120 --to 1 --video - >'" +
-                                At("piped.mp4") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const DecodedVideo video = DecodeVideo(At("piped.mp4"));
-    ASSERT_TRUE(video.opened);
-    EXPECT_EQ(video.pictures.size(), std::size_t(kTestFps));
-    EXPECT_EQ(video.musicCodec, AV_CODEC_ID_AAC);
+    for (const char* name : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(name);
+        const std::string command = std::string(SPARSE_RENDER_PATH) + " --fps 10 --size 160x120 --to 1 --video " +
+                                    name + " | cat >'" + At("piped.mp4") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const DecodedVideo video = DecodeVideo(At("piped.mp4"));
+        ASSERT_TRUE(video.opened);
+        EXPECT_EQ(video.pictures.size(), std::size_t(kTestFps));
+        EXPECT_EQ(video.musicCodec, AV_CODEC_ID_AAC);
+    }
 }
 
 TEST_F(CaptureCommandTest, AnInterruptedCaptureLeavesNothing) {

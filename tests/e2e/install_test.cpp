@@ -5,6 +5,7 @@
 #include "saver_process.h"
 #include "x_display.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -59,8 +60,24 @@ private:
     std::string path_;
 };
 
+// The build folder has one install_manifest.txt: installs that run side by
+// side take turns, and each keeps a copy of its own manifest beside its prefix.
 bool Install(const std::string& prefix) {
-    return RunCommand("cmake --install " + Quoted(SPARSE_BUILD_DIR) + " --prefix " + Quoted(prefix) + " >/dev/null");
+    const std::string build = SPARSE_BUILD_DIR;
+    const std::string install = "cmake --install " + Quoted(build) + " --prefix " + Quoted(prefix) +
+                                " >/dev/null && cp " + Quoted(build + "/install_manifest.txt") + " " +
+                                Quoted(prefix + ".manifest");
+    return RunCommand("flock " + Quoted(build + "/install.lock") + " sh -c " + Quoted(install));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
 }
 
 TEST(Install, LaysDownTheProgramTheHackTheSettingsFileTheIconAndTheDesktopEntry) {
@@ -106,6 +123,25 @@ TEST(Install, LaysDownTheProgramTheHackTheSettingsFileTheIconAndTheDesktopEntry)
     for (const char* line : {"[Desktop Entry]\n", "Type=Application\n", "Exec=sparse-saver --window\n",
                              "Icon=sparse-saver\n"}) {
         EXPECT_NE(desktop.find(line), std::string::npos) << line;
+    }
+}
+
+// An uninstall removes what the manifest lists: the hack's link among them,
+// so that none is left dangling in XScreenSaver's hack folder.
+TEST(Install, ListsTheHackLinkInTheManifestSoThatAnUninstallLeavesNothing) {
+    OpenScratchFolder folder;
+    const std::string prefix = folder.Path() + "/prefix";
+    ASSERT_TRUE(Install(prefix));
+    const std::string hack = prefix + "/libexec/xscreensaver/sparse-saver";
+    struct stat link = {};
+    ASSERT_EQ(lstat(hack.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+
+    const std::vector<std::string> listed = Lines(ReadFile(prefix + ".manifest"));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), hack), listed.end());
+    for (const std::string& file : listed) EXPECT_EQ(unlink(file.c_str()), 0) << file;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(entry.path()))) << entry.path() << " is left";
     }
 }
 

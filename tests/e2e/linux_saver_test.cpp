@@ -104,7 +104,9 @@ TEST(LinuxSaverOptions, HelpVersionAndBadOptions) {
                           Case{"--frobnicate", 2, "Try 'sparse-saver --help'"},
                           Case{"--window-id", 2, "needs a window number"},
                           Case{"--window-id 12ab", 2, "not a window number"},
-                          Case{"--root --sound=yes", 2, "unrecognized option '--sound=yes'"}}) {
+                          Case{"--root --sound=yes", 2, "unrecognized option '--sound=yes'"},
+                          Case{"/s --help", 0, "Settings file: "}, Case{"--no-sound /x", 0, ""},
+                          Case{"/s --root", 2, "'--root' and '/s' ask for two modes at once"}}) {
         const std::string command = "XDG_CONFIG_HOME=/nonexistent " + saver + " " + c.arguments + " 2>&1";
         std::string output;
         FILE* pipe = popen(command.c_str(), "r");

@@ -256,7 +256,7 @@ TEST_F(RenderOutputTest, NothingNamedIsLeftWhateverEndsTheRender) {
         kill(pid, signal);
         const int end = WaitForEnd(pid);
         ASSERT_TRUE(writing);
-        EXPECT_EQ(end, signal == SIGINT || signal == SIGTERM ? 130 : 128 + signal);
+        EXPECT_EQ(end, signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? 130 : 128 + signal);
         EXPECT_EQ(ReadText(out), kOldContent);
         EXPECT_EQ(Entries(), (std::vector<std::string>{"out.wav", "song.xm"}));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,10 +108,26 @@ TEST(ParseCommandLine, ReadsGnuStyleOptions) {
         {"saver --no-sound", RunMode::Configure, 0, SoundChoice::Off, Run, true},
         {"saver --help --window", RunMode::Window, 0, SoundChoice::Stored, Help, false},
         {"saver --version", RunMode::Configure, 0, SoundChoice::Stored, Version, true},
+        // A switch and options, in any order: the mode from the switch.
+        {"saver --no-sound /s", RunMode::Saver, 0, SoundChoice::Off, Run, false},
+        {"saver /s --no-sound", RunMode::Saver, 0, SoundChoice::Off, Run, false},
+        {"saver -S --sound", RunMode::Saver, 0, SoundChoice::On, Run, false},
+        {"saver /p 1234 --no-sound", RunMode::Preview, 1234, SoundChoice::Off, Run, false},
+        {"saver --sound /p:77", RunMode::Preview, 77, SoundChoice::On, Run, false},
+        {"saver --no-sound /c 5678", RunMode::Configure, 5678, SoundChoice::Off, Run, false},
+        {"saver /w --no-sound", RunMode::Window, 0, SoundChoice::Off, Run, false},
+        {"saver /x --no-sound", RunMode::None, 0, SoundChoice::Off, Run, false},
+        {"saver /s --help", RunMode::Saver, 0, SoundChoice::Stored, Help, false},
         // Refused with exit code 2.
         {"saver --frobnicate", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
         {"saver --", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
         {"saver --root /s", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver /s --root", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver /s -root", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver /p 5 --window-id 5", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver /w --window", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver --root extra", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
+        {"saver /s --frobnicate", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
         {"saver --help=yes", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
         {"saver --window-id", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
         {"saver --window-id 0", RunMode::None, 0, SoundChoice::Stored, BadOption, false},
@@ -131,6 +148,19 @@ TEST(ParseCommandLine, ReadsGnuStyleOptions) {
         EXPECT_EQ(choice.parent, reinterpret_cast<HWND>(c.parent));
         EXPECT_EQ(choice.sound, c.sound);
         EXPECT_EQ(choice.hostFromEnvironment, c.hostFromEnvironment);
+    }
+}
+
+TEST(ParseCommandLine, SaysWhichWordsItRefuses) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"saver --no-sound /s --root", "'--root' and '/s' ask for two modes at once"},
+        {"saver -root /p 7", "'-root' and '/p' ask for two modes at once"},
+        {"saver --window extra", "unrecognized option 'extra'"},
+        {"saver /s --no-sund", "unrecognized option '--no-sund'"},
+    };
+    for (const auto& [line, complaint] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(ParseCommandLine(line).badOption, complaint);
     }
 }
 

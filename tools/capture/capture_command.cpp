@@ -107,9 +107,7 @@ bool AddFrame(CaptureOutputs* outputs, const CaptureContext& gl, const std::uint
     }
     const std::string path = CaptureFolderFile(outputs->frames, FrameFileName(index));
     const PngPicture picture = {outputs->rgb.data(), gl.width, gl.height, kRgbBytes, true};
-    if (!EncodePng(picture, &outputs->png, error) || !WriteWholeOutputFile(path, outputs->png, error)) return false;
-    outputs->frames.written.push_back(path);
-    return true;
+    return EncodePng(picture, &outputs->png, error) && WriteWholeOutputFile(path, outputs->png, error);
 }
 
 bool FinishOutputs(CaptureOutputs* outputs, std::string* error) {
@@ -121,11 +119,12 @@ bool FinishOutputs(CaptureOutputs* outputs, std::string* error) {
             return false;
         }
     }
-    if (outputs->hasFrames && !FinishWavFile(&outputs->music, error)) {
+    if (!outputs->hasFrames) return true;
+    if (!FinishWavFile(&outputs->music, error)) {
         AbandonCaptureFolder(&outputs->frames);
         return false;
     }
-    return true;
+    return FinishCaptureFolder(&outputs->frames, error);
 }
 
 // The intro on a hidden window, silent, its clock set by the caller.

@@ -20,7 +20,7 @@ std::uint8_t TexelByte(float value) {
     return std::uint8_t(std::lround(clamped * 255.0f));
 }
 
-bool WriteStoredTexture(CaptureFolder* folder, int slot, const char* name, std::string* error) {
+bool WriteStoredTexture(const CaptureFolder* folder, int slot, const char* name, std::string* error) {
     const StoredTexture* texture = GetTexture(&textureStore, slot);
     if (!texture || !texture->texels || texture->size <= 0) {
         *error = std::string("cannot build the texture for ") + name;
@@ -37,9 +37,7 @@ bool WriteStoredTexture(CaptureFolder* folder, int slot, const char* name, std::
     }
     const std::string path = CaptureFolderFile(*folder, name);
     const PngPicture picture = {bytes.data(), texture->size, texture->size, kRgbaChannels, false};
-    if (!WritePngFile(path, picture, error)) return false;
-    folder->written.push_back(path);
-    return true;
+    return WritePngFile(path, picture, error);
 }
 
 }  // namespace
@@ -59,6 +57,9 @@ bool ExportIntroTextures(const std::string& path, std::string* error) {
                     WriteStoredTexture(&folder, resources.workTexture, "work.png", error) &&
                     WritePngFile(imagePath, image, error);
     ReleaseTextures(&textureStore);
-    if (!ok) AbandonCaptureFolder(&folder);
-    return ok;
+    if (!ok) {
+        AbandonCaptureFolder(&folder);
+        return false;
+    }
+    return FinishCaptureFolder(&folder, error);
 }

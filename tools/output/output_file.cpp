@@ -1,6 +1,7 @@
 #include "tools/output/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/output/interrupts.h"
 #include "tools/output/temporary_names.h"
 
 namespace {
@@ -21,6 +23,14 @@ constexpr mode_t kPermissionBits = 07777;
 constexpr int kMaxLinkDepth = 40;
 constexpr int kNameAttempts = 100;
 constexpr const char* kStandardOutputName = "-";
+// Names that mean a descriptor the process already holds, as shells and
+// other tools read them; "/dev/stdout" is a link whose target ("pipe:[N]"
+// for a pipe) is no path.
+constexpr const char* kStreamNames[] = {"/dev/stdout", "/dev/stderr"};
+constexpr const char* kDescriptorFolders[] = {"/dev/fd/", "/proc/self/fd/"};
+// How often a wait for a FIFO's reader, or for room in a pipe, looks whether
+// the tool was asked to stop.
+constexpr int kWaitSliceMilliseconds = 50;
 // Short, so that a target name of any allowed length still works.
 constexpr const char* kStandInPrefix = ".output-";
 
@@ -67,9 +77,28 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// False with EINTR once the tool is asked to stop.
+bool WaitForRoom(int descriptor) {
+    while (!Interrupted()) {
+        pollfd room = {descriptor, POLLOUT, 0};
+        const int ready = poll(&room, 1, kWaitSliceMilliseconds);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+    errno = EINTR;
+    return false;
+}
+
+// Outputs that can block (pipes, FIFOs, devices) are non-blocking, so that a
+// reader that stops reading never holds the tool past an interrupt.
 bool WriteAll(int descriptor, const std::uint8_t* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t count = write(descriptor, bytes, size);
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitForRoom(descriptor)) return false;
+            continue;
+        }
+        if (count < 0 && errno == EINTR && !Interrupted()) continue;
         if (count <= 0) {
             if (count == 0) errno = EIO;
             return false;
@@ -138,29 +167,57 @@ bool PlaceUnnamedFile(OutputFile* output) {
     return false;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    fsync(descriptor);
-    close(descriptor);
+// The descriptor a stream name stands for, or -1.
+int StreamDescriptor(const std::string& path) {
+    if (path == kStandardOutputName || path == kStreamNames[0]) return STDOUT_FILENO;
+    if (path == kStreamNames[1]) return STDERR_FILENO;
+    for (const char* folder : kDescriptorFolders) {
+        const std::string prefix = folder;
+        if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string number = path.substr(prefix.size());
+        if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stoi(number);
+    }
+    return -1;
 }
 
-bool OpenStandardOutput(OutputFile* output, std::string* error) {
-    if (isatty(STDOUT_FILENO)) {
-        *error = "cannot write to standard output: it is a terminal";
+// A descriptor the process was given. A pipe is opened again through /proc,
+// so that the tool's own open file (made non-blocking) is not the one it
+// shares with others; anything else is written through as it is.
+bool OpenStream(OutputFile* output, int descriptor, std::string* error) {
+    struct stat info = {};
+    if (fstat(descriptor, &info) != 0) return Fail(output->path, errno, error);
+    if (isatty(descriptor)) {
+        *error = output->path == kStandardOutputName ? std::string("cannot write to standard output: it is a terminal")
+                                                     : "cannot write " + output->path + ": it is a terminal";
         return false;
     }
-    output->descriptor = STDOUT_FILENO;
-    output->ownsDescriptor = false;
     output->direct = true;
+    if (S_ISFIFO(info.st_mode)) {
+        const int own = open(ProcPathOf(descriptor).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (own >= 0) {
+            output->descriptor = own;
+            output->ownsDescriptor = true;
+            return true;
+        }
+    }
+    output->descriptor = descriptor;
+    output->ownsDescriptor = false;
     return true;
 }
 
-// A device or a FIFO: opened as it is (a FIFO waits for its reader). False
-// with *regular set when it turned out to be a regular file after all.
+// A device or a FIFO, opened without blocking: a FIFO with no reader yet is
+// waited for (until an interrupt). False with *regular set when it turned out
+// to be a regular file after all.
 bool OpenDirect(OutputFile* output, const std::string& target, bool* regular, std::string* error) {
     *regular = false;
-    const int descriptor = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int descriptor = -1;
+    for (;;) {
+        descriptor = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor >= 0 || errno != ENXIO) break;
+        if (Interrupted()) return Fail(output->path, EINTR, error);
+        usleep(kWaitSliceMilliseconds * 1000);
+    }
     if (descriptor < 0) return Fail(output->path, errno, error);
     struct stat info = {};
     if (fstat(descriptor, &info) != 0 || S_ISREG(info.st_mode)) {
@@ -218,8 +275,17 @@ bool OpenReplacement(OutputFile* output, OutputTemporary temporary, const struct
 bool OpenOutputFile(const std::string& path, OutputFile* output, std::string* error, OutputTemporary temporary) {
     *output = OutputFile{};
     output->path = path;
-    if (path == kStandardOutputName) return OpenStandardOutput(output, error);
+    const int stream = StreamDescriptor(path);
+    if (stream >= 0) return OpenStream(output, stream, error);
     if (path.empty()) return Fail(path, ENOENT, error);
+    // A link the kernel resolves itself (/dev/fd/N of another process, say)
+    // may name no path: whatever is not a regular file is opened as named.
+    struct stat named = {};
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        bool regular = false;
+        if (OpenDirect(output, path, &regular, error)) return true;
+        if (!regular) return false;
+    }
     std::string target;
     if (!FollowLinks(path, &target)) return Fail(path, errno, error);
     struct stat existing = {};
@@ -313,6 +379,13 @@ void AbandonOutputFile(OutputFile* output) {
     if (!output->temporaryPath.empty()) unlink(output->temporaryPath.c_str());
     ForgetTemporaryName(output->signalSlot);
     *output = OutputFile{};
+}
+
+void SyncFolder(const std::string& folder) {
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
 }
 
 bool WriteWholeOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {

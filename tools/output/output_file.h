@@ -5,12 +5,13 @@
 // named is left behind whatever ends the process. Where the file system
 // cannot make unnamed files, a short hidden name in the folder stands in; it
 // is removed on the usual termination signals. Anything else (a character
-// device, a FIFO, "-" for standard output) is written directly, in order,
-// and never removed. A failure never removes or truncates what was there.
+// device, a FIFO, a stream the process was given: "-", "/dev/stdout",
+// "/dev/fd/N") is written directly, in order, and never removed. A failure
+// never removes or truncates what was there.
 //
-// A signal that the program catches without SA_RESTART makes a blocked open
-// or write fail (EINTR) rather than wait on: a FIFO nobody reads can be
-// given up.
+// What can block is written without blocking: a FIFO with no reader, or a
+// reader that stops reading, is waited for only until the tool is
+// interrupted (see interrupts.h), from whichever thread writes.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +54,9 @@ bool RewriteOutput(OutputFile* output, std::uint64_t offset, const void* bytes, 
 bool FinishOutputFile(OutputFile* output, std::string* error);
 // Drops what was written (a direct output keeps what it received).
 void AbandonOutputFile(OutputFile* output);
+
+// Makes the folder's names (a file just put in place) last through a crash.
+void SyncFolder(const std::string& folder);
 
 // A whole file in one call.
 bool WriteWholeOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error);

@@ -1,5 +1,7 @@
 #include "tools/output/temporary_names.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +14,10 @@
 namespace {
 
 constexpr int kSlotCount = 16;
+// A writer may still add a file while a folder is emptied; a few passes
+// catch up with it.
+constexpr int kFolderPasses = 4;
+constexpr std::size_t kListingBytes = 4096;
 // Signals whose default action ends the process without a chance to clean up.
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT,  SIGQUIT, SIGPIPE, SIGTERM,   SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
@@ -20,6 +26,7 @@ enum SlotState : int { kFree, kFilling, kLive };
 
 struct Slot {
     std::atomic<int> state{kFree};
+    bool folder;
     char path[PATH_MAX];
 };
 
@@ -28,10 +35,36 @@ std::once_flag handlersInstalled;
 
 static_assert(std::atomic<int>::is_always_lock_free, "slots are read from a signal handler");
 
+// System calls only, as a signal handler may make: no allocation, no stdio.
+void RemoveFolder(const char* path) {
+    for (int pass = 0; pass < kFolderPasses; ++pass) {
+        const int folder = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) return;
+        alignas(dirent64) char listing[kListingBytes];
+        ssize_t size;
+        while ((size = getdents64(folder, listing, sizeof listing)) > 0) {
+            for (ssize_t offset = 0; offset < size;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(listing + offset);
+                const char* name = entry->d_name;
+                const bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+                if (!dots) unlinkat(folder, name, 0);
+                offset += entry->d_reclen;
+            }
+        }
+        close(folder);
+        if (rmdir(path) == 0 || errno != ENOTEMPTY) return;
+    }
+}
+
 void RemoveNamesAndEnd(int signal) {
     const int savedErrno = errno;
     for (Slot& slot : slots) {
-        if (slot.state.load(std::memory_order_acquire) == kLive) unlink(slot.path);
+        if (slot.state.load(std::memory_order_acquire) != kLive) continue;
+        if (slot.folder) {
+            RemoveFolder(slot.path);
+        } else {
+            unlink(slot.path);
+        }
     }
     // SA_RESETHAND put the default action back; the signal, held while this
     // handler runs, ends the process as soon as it returns.
@@ -55,20 +88,25 @@ void InstallHandlers() {
     }
 }
 
-}  // namespace
-
-int RegisterTemporaryName(const std::string& path) {
+int Register(const std::string& path, bool folder) {
     if (path.size() >= PATH_MAX) return -1;
     std::call_once(handlersInstalled, InstallHandlers);
     for (int i = 0; i < kSlotCount; ++i) {
         int expected = kFree;
         if (!slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) continue;
         std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+        slots[i].folder = folder;
         slots[i].state.store(kLive, std::memory_order_release);
         return i;
     }
     return -1;
 }
+
+}  // namespace
+
+int RegisterTemporaryName(const std::string& path) { return Register(path, false); }
+
+int RegisterTemporaryFolder(const std::string& path) { return Register(path, true); }
 
 void ForgetTemporaryName(int slot) {
     if (slot >= 0 && slot < kSlotCount) slots[slot].state.store(kFree, std::memory_order_release);

@@ -4,13 +4,11 @@
 
 #include <string>
 
+#include "tools/output/interrupts.h"
+
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
-
-// SIGINT and SIGTERM from here on only note the request; see Interrupted.
-void CatchInterrupts();
-bool Interrupted();
 
 // Prints "sparse-render: <message>" on standard error and returns status.
 int Fail(const std::string& message, int status = kExitFailure);

@@ -1,6 +1,8 @@
 // SIGTERM, SIGINT and SIGHUP ask for an orderly close, carried out by the next
 // PeekMessageA on the thread that owns the windows. The saver's main sets
-// them up before anything else, together with what a lost display does.
+// them up before anything else, together with what a lost display does. A
+// program that caught them itself before its first window (a tool drawing
+// off screen, which reads its own flag between frames) keeps its handlers.
 #include "kernel/process_end.h"
 #include "window/window_system.h"
 
@@ -28,6 +30,19 @@ int EndWithTheDisplay(Display* /*display*/) {
     _exit(0);
 }
 
+// A handler of the program's own; the default action, ignoring (nohup) and
+// our own request are replaced.
+bool HandledByTheProgram(int signal) {
+    struct sigaction current = {};
+    if (sigaction(signal, nullptr, &current) != 0) {
+        return false;
+    }
+    if ((current.sa_flags & SA_SIGINFO) != 0) {
+        return true;
+    }
+    return current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN && current.sa_handler != RequestShutdown;
+}
+
 }  // namespace
 
 void InstallShutdownSignals() {
@@ -38,7 +53,9 @@ void InstallShutdownSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
+        if (!HandledByTheProgram(signal)) {
+            sigaction(signal, &action, nullptr);
+        }
         sigaddset(&signals, signal);
     }
     // Started with them blocked, the process takes one sent before now at once.

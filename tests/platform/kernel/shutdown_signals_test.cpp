@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/test_window.h"
+#include "window/window_system.h"
 
 #include <csignal>
 
@@ -39,6 +40,31 @@ TEST(ShutdownSignals, WithoutWindowsTheSignalStillEndsTheLoop) {
     DispatchQueued();
     std::raise(SIGTERM);
     EXPECT_TRUE(DispatchQueued());
+}
+
+void ProgramsOwnHandler(int) {}
+
+// A tool that draws off screen catches the signals itself before its first
+// window and reads its own flag; the window layer leaves those handlers be,
+// and takes the ones nobody handles.
+TEST(ShutdownSignals, HandlersTheProgramSetItselfAreKept) {
+    struct sigaction own = {};
+    own.sa_handler = ProgramsOwnHandler;
+    sigemptyset(&own.sa_mask);
+    struct sigaction before = {};
+    sigaction(SIGHUP, &own, &before);
+    signal(SIGINT, SIG_IGN);
+    InstallShutdownSignals();
+    struct sigaction hangUp = {};
+    struct sigaction interrupt = {};
+    sigaction(SIGHUP, nullptr, &hangUp);
+    sigaction(SIGINT, nullptr, &interrupt);
+    EXPECT_EQ(hangUp.sa_handler, ProgramsOwnHandler);
+    EXPECT_NE(interrupt.sa_handler, SIG_IGN);  // ignoring is not handling
+
+    // As the other tests expect: every signal the window layer's.
+    sigaction(SIGHUP, &before, nullptr);
+    InstallShutdownSignals();
 }
 
 }  // namespace
