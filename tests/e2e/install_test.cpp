@@ -89,10 +89,10 @@ TEST(Install, LaysDownTheProgramTheHackTheSettingsFileTheIconAndTheDesktopEntry)
         EXPECT_EQ(access((prefix + "/" + file).c_str(), X_OK), 0) << file;
     }
     EXPECT_TRUE(RunCommand(Quoted(prefix + "/libexec/xscreensaver/sparse-saver") + " --version >/dev/null"));
-    // The dialog's module beside the program, found through the hack's link:
+    // The dialog's module in its private folder, found through the hack's link:
     // with a display that does not answer, the loaded module's toolkit finds
     // none and the dialog says it needs one.
-    EXPECT_TRUE(fs::is_regular_file(prefix + "/bin/sparse-saver-dialog.so"));
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/lib/sparse-saver/sparse-saver-dialog.so"));
     EXPECT_TRUE(RunCommand("DISPLAY=:9999 WAYLAND_DISPLAY= XDG_CONFIG_HOME=" + Quoted(folder.Path()) + " " +
                            Quoted(prefix + "/libexec/xscreensaver/sparse-saver") + " /c 2>&1 | grep -q 'needs a display'"));
     for (const char* file : {"share/xscreensaver/config/sparse-saver.xml", "share/applications/sparse-saver.desktop",

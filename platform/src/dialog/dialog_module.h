@@ -15,6 +15,9 @@
 
 // The module's file, in the program's folder.
 inline constexpr const char* kDialogModuleFile = "sparse-saver-dialog.so";
+// Where an installed program finds it, from the program's folder: a private
+// library folder, since a shared object has no place among the programs.
+inline constexpr const char* kInstalledDialogModuleFolder = "../lib/sparse-saver/";
 // The one symbol the module exports.
 inline constexpr const char* kDialogModuleEntry = "SparseDialogModule";
 // Raised whenever a table below or a record that crosses (DialogRecord,

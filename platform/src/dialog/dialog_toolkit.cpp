@@ -1,5 +1,5 @@
 // The program's side of the dialog module: loads sparse-saver-dialog.so from
-// the program's folder the first time a dialog is shown, and forwards the
+// beside the program or its installed place the first time a dialog is shown, and forwards the
 // calls of dialog_window.h to it. Until then the process has not loaded GTK.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -31,6 +31,16 @@ std::string ProgramFolder() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
+// Beside the program in a build folder, in the private library folder once
+// installed; a missing module is reported where it was first looked for.
+std::string DialogModulePath() {
+    const std::string folder = ProgramFolder();
+    const std::string beside = folder + kDialogModuleFile;
+    const std::string installed = folder + kInstalledDialogModuleFolder + kDialogModuleFile;
+    if (access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0) return installed;
+    return beside;
+}
+
 }  // namespace
 
 bool LoadDialogModule(std::string* reason) {
@@ -39,7 +49,7 @@ bool LoadDialogModule(std::string* reason) {
         *reason = failure;
         return windowCalls != nullptr;
     }
-    const std::string path = ProgramFolder() + kDialogModuleFile;
+    const std::string path = DialogModulePath();
     // Kept loaded to the end: GTK cannot be unloaded once started.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
