@@ -276,4 +276,34 @@ TEST_F(LinuxSaverTest, OfTwoSaversStartedAtOnceExactlyOneOpensTheSoundDevice) {
     x.DestroyWindow(second);
 }
 
+// As XScreenSaver cycles its hack, or its preview hands over to full
+// screen: the next saver starts while the one before is still ending, and
+// plays once that one has let go of the music.
+TEST_F(LinuxSaverTest, ASaverStartedAsTheOneBeforeItEndsGetsTheMusic) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    XWindowId window = x.CreateWindow(160, 120);
+    auto environment = [&](const char* name) {
+        return std::vector<std::string>{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + folder.Path() + "/" + name,
+                                        "XDG_RUNTIME_DIR=" + folder.Path()};
+    };
+    auto playing = [&](const char* name) {
+        for (int attempt = 0; attempt < 300; ++attempt) {  // 30 s: only a saver that never plays takes it all
+            std::error_code error;
+            if (std::filesystem::file_size(folder.Path() + "/" + name, error) > 0 && !error) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    SaverProcess ending({"--window-id", std::to_string(window), "--sound"}, environment("ending.raw"));
+    ASSERT_TRUE(playing("ending.raw"));
+    ending.Signal(SIGTERM);
+    SaverProcess next({"--window-id", std::to_string(window), "--sound"}, environment("next.raw"));
+    EXPECT_EQ(ending.WaitForExit(20s), 0);
+    EXPECT_TRUE(playing("next.raw"));
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.WaitForExit(20s), 0);
+    x.DestroyWindow(window);
+}
+
 }  // namespace
