@@ -306,4 +306,24 @@ TEST_F(LinuxSaverTest, ASaverStartedAsTheOneBeforeItEndsGetsTheMusic) {
     x.DestroyWindow(window);
 }
 
+// A machine without a sound card: the sound library's own complaints stay
+// off standard error (XScreenSaver keeps it in its log), and one line of
+// ours says why the saver is silent. ALSA asked for a device it does not
+// know complains the same way on any machine.
+TEST_F(LinuxSaverTest, WithoutASoundDeviceOneLineSaysTheSaverIsSilent) {
+    XWindowId window = x.CreateWindow(160, 120);
+    SaverProcess saver({"--window-id", std::to_string(window), "--sound"},
+                       {"SDL_AUDIODRIVER=alsa", "AUDIODEV=sparse-no-such-device"}, true);
+    ASSERT_NE(WaitForChild(window), 0u);
+    const std::string line = "sparse-saver: no audio device could be opened; running without sound\n";
+    for (int attempt = 0; attempt < 300 && saver.ErrorOutput().empty(); ++attempt) {  // 30 s, only if it hangs
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(500ms);  // anything printed after our line shows too
+    EXPECT_EQ(saver.ErrorOutput(), line);
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
+    x.DestroyWindow(window);
+}
+
 }  // namespace
