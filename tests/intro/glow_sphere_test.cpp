@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gl_feedback.h"
+#include "parallel_camera.h"
 #include "intro/effects/cameras.h"
 #include "intro/effects/glow_sphere.h"
 #include "intro/random.h"
@@ -27,15 +28,10 @@ protected:
         return GlowSphereParams{0.0f, 0.0f, -8.0f, t, 1.0f, 1.0f, 1.0f, a, 1.0f, 2.0f, shells};
     }
 
-    // A parallel camera, so that window coordinates map back to eye space,
-    // and plain colours: what an arc is given is what it draws.
-    static void SetParallelCamera() {
-        glViewport(0, 0, kTestWidth, kTestHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-kHalfWidth, kHalfWidth, -kHalfWidth * 0.75, kHalfWidth * 0.75, -kHalfDepth, kHalfDepth);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+    // Plain colours under a parallel camera: what an arc is given is what
+    // it draws, where it is given.
+    static void SetFlatCamera() {
+        SetParallelCamera();
         glDisable(GL_LIGHTING);
     }
 
@@ -43,13 +39,9 @@ protected:
         double x, y, z, alpha;
     };
     static EyePoint InEyeSpace(const LineEnd& end) {
-        const double pixels = kTestWidth / (2 * kHalfWidth);
-        return {end.x / pixels - kHalfWidth, end.y / pixels - kHalfWidth * 0.75, (1.0 - 2.0 * end.depth) * kHalfDepth,
-                end.alpha};
+        const auto eye = EyeFromWindow(end.x, end.y, end.depth);
+        return {eye[0], eye[1], eye[2], end.alpha};
     }
-
-    static constexpr double kHalfWidth = 8.0;  // eye units across half the window
-    static constexpr double kHalfDepth = 20.0;
 };
 
 // The first draws after the reseed, in the order phase, speed, three tumbles.
@@ -113,7 +105,7 @@ TEST_F(GlowSphereTest, StateAfterwardsAndPhaseSteps) {
 // One arc: 16 points from the head back along the orbit 1/16 radian apart,
 // its opacity falling by a sixteenth of a at each, to a / 16 at the tail.
 TEST_F(GlowSphereTest, AFlareArcIsASixteenPointTrailFadingFromItsHead) {
-    SetParallelCamera();
+    SetFlatCamera();
     flareTable.orbitRadius = 2.0f;
     const float position[3] = {1.0f, -0.5f, -4.0f};
     const float phase = 0.7f;
@@ -143,7 +135,7 @@ TEST_F(GlowSphereTest, AtTimeZeroEveryOrbitLiesFlatAroundTheBall) {
         bool flat;
     };
     for (Case c : {Case{0.0f, true}, Case{1.0f, false}}) {
-        SetParallelCamera();
+        SetFlatCamera();
         const GlowSphereParams ball{0.5f, 0.25f, -5.0f, c.t, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 0};
         const std::vector<LineSegment> lines = CaptureLines([&] { DrawGlowSphere(ball); });
         ASSERT_EQ(lines.size(), std::size_t(kFlareCount) * 15) << c.t;

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "gl_feedback.h"
+#include "parallel_camera.h"
 #include "intro/effects/cameras.h"
 #include "intro/effects/effects.h"
 #include "intro/texture_store.h"
 
 namespace {
 
-constexpr double kHalfWidth = 8.0;   // eye units across half the window
-constexpr double kHalfDepth = 20.0;
 constexpr float kStraightTime = 1.5f;
 constexpr float kMostCurledTime = 1.5f + 1.5f * float(M_PI);  // a turn of 45 degrees per link
 
@@ -84,28 +83,14 @@ double ShareOnSpheres(const std::vector<Point>& corners, const std::vector<Model
 
 class SphereChainsTest : public StartedIntroTest {
 protected:
-    // A parallel camera, so that window coordinates map back to eye space.
-    static void SetParallelCamera() {
-        glViewport(0, 0, kTestWidth, kTestHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-kHalfWidth, kHalfWidth, -kHalfWidth * 0.75, kHalfWidth * 0.75, -kHalfDepth, kHalfDepth);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-
     // Every drawn corner of the star at time t, back in eye space.
     static std::vector<Point> DrawnCorners(float t) {
         SetParallelCamera();
         const Feedback feedback = CaptureFeedback([t] { DrawSphereChains(t, 1.0f); });
         EXPECT_FALSE(feedback.overflowed);
         std::vector<Point> corners;
-        const double pixels = kTestWidth / (2 * kHalfWidth);
         for (const auto& polygon : feedback.polygons) {
-            for (const FeedbackVertex& v : polygon) {
-                corners.push_back({v[0] / pixels - kHalfWidth, v[1] / pixels - kHalfWidth * 0.75,
-                                   (1.0 - 2.0 * v[2]) * kHalfDepth});
-            }
+            for (const FeedbackVertex& v : polygon) corners.push_back(EyeFromWindow(v[0], v[1], v[2]));
         }
         return corners;
     }

@@ -157,23 +157,31 @@ protected:
     LockFolders folders;
 };
 
+// Another process's hold on the lock file at path: its descriptor, or -1.
+int HoldLockFile(const std::string& path) {
+    int file = open(path.c_str(), O_RDONLY | O_CREAT, 0600);
+    if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) != 0) {
+        close(file);
+        return -1;
+    }
+    return file;
+}
+
 // Anyone may create the shared temporary folder's lock name first and hold
 // it; that must not silence this user's savers.
 TEST_F(MusicLockTest, ALockFileOfAnotherUserSilencesNoOne) {
     unsetenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(MakeFile(folders.TemporaryLock()));
     if (chown(folders.TemporaryLock().c_str(), kOtherUser, -1) != 0) GTEST_SKIP() << "needs root to give a file away";
-    int other = open(folders.TemporaryLock().c_str(), O_RDONLY);
+    int other = HoldLockFile(folders.TemporaryLock());
     ASSERT_GE(other, 0);
-    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_TRUE(TakeMusicLock(kNoPatience));
     close(other);
 }
 
 TEST_F(MusicLockTest, WhileAnotherHoldsItTheMusicIsNotOurs) {
-    int other = open(folders.RuntimeLock().c_str(), O_RDONLY | O_CREAT, 0600);
+    int other = HoldLockFile(folders.RuntimeLock());
     ASSERT_GE(other, 0);
-    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_FALSE(TakeMusicLock(kNoPatience));
     close(other);
 }
@@ -181,9 +189,8 @@ TEST_F(MusicLockTest, WhileAnotherHoldsItTheMusicIsNotOurs) {
 // A saver started while the one before it is still ending: it waits for the
 // lock and plays.
 TEST_F(MusicLockTest, AHolderThatLetsGoHandsTheMusicOver) {
-    int holder = open(folders.RuntimeLock().c_str(), O_RDONLY | O_CREAT, 0600);
+    int holder = HoldLockFile(folders.RuntimeLock());
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     std::thread ending([holder] {
         std::this_thread::sleep_for(kHolderLingers);
         close(holder);
