@@ -6,16 +6,25 @@
 
 #include <cstdint>
 
+// The song: the "RC_RTDATA" resource of the program with this id.
+constexpr WORD kIntroSongResource = 109;
+
 // What whoever runs the intro hands it before IntroStartup: the window whose
-// GL context is current, whether the music plays ("Sound"), and how a drawn
-// frame reaches the screen (finish, flush and swap). The intro calls no
-// code of its runner's.
+// GL context is current, whether the music plays ("Sound"), how a drawn
+// frame reaches the screen (finish, flush and swap) and which song resource
+// it plays. The intro calls no code of its runner's.
 struct IntroHost {
     HWND window = nullptr;
     bool sound = false;
     void (*presentFrame)() = nullptr;
+    WORD songResource = kIntroSongResource;
 };
 extern IntroHost introHost;
+
+// How the music's start went, for the runner to tell the user: either
+// failure leaves the intro silent, on the performance-counter clock.
+enum class IntroMusic { Off, Playing, NoDevice, NoSong };
+extern IntroMusic introMusic;
 
 void IntroStartup();
 void IntroFrame();

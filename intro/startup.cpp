@@ -23,6 +23,7 @@
 #include "texture_store.h"
 
 IntroHost introHost;
+IntroMusic introMusic = IntroMusic::Off;
 IntroCallCounts introCallCounts;
 IntroResources introResources;
 std::int64_t timerBase = 0;
@@ -31,7 +32,6 @@ std::int64_t timerFrequency = 0;
 namespace {
 
 constexpr int kMusicRate = 44100;  // frames per second
-constexpr WORD kSongResource = 109;
 constexpr int kFontHeight = 12;
 constexpr float kFontDeviation = 0.015f;  // em units
 constexpr float kFontExtrusion = 0.0f;    // flat glyphs
@@ -76,19 +76,22 @@ GLUquadric* MakeSphereQuadric() {
 }
 
 // Any failure leaves the intro silent, on the performance-counter clock.
-void StartMusic() {
+IntroMusic StartMusic() {
     if (!SoundOn()) {
         musicPlaying = false;
-        return;
+        return IntroMusic::Off;
     }
     RegisterResourceStream();
-    if (!OpenAudioDevice(kMusicRate)) musicPlaying = false;
-    if (musicPlaying) introPlayer = CreatePlayer(MAKEINTRESOURCEA(kSongResource), nullptr);
-    if (introPlayer == nullptr) {
+    if (!OpenAudioDevice(kMusicRate)) {
         musicPlaying = false;
-    } else if (musicPlaying && !StartPlayback(introPlayer)) {
-        musicPlaying = false;
+        return IntroMusic::NoDevice;
     }
+    if (musicPlaying) introPlayer = CreatePlayer(MAKEINTRESOURCEA(introHost.songResource), nullptr);
+    if (introPlayer == nullptr || (musicPlaying && !StartPlayback(introPlayer))) {
+        musicPlaying = false;
+        return IntroMusic::NoSong;
+    }
+    return musicPlaying ? IntroMusic::Playing : IntroMusic::Off;
 }
 
 // Also after a start that failed half-way: a device that opened is closed.
@@ -123,7 +126,7 @@ void IntroStartup() {
     CreateMorphMesh(&morphMesh);
     InitFlares();
     introResources.imageTexture = CreateImageTexture();
-    StartMusic();
+    introMusic = StartMusic();
     TakeTimerBase();
 }
 

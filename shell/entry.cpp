@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kProgramName = "sparse-saver";
 constexpr int kBadOptionExitCode = 2;
 constexpr DWORD kWindowNumberLength = 64;  // characters, more than any window number needs
+// A saver ending on SIGTERM closes its sound device and lets go of the music
+// within a few hundred milliseconds even on a loaded machine.
+constexpr DWORD kMusicHandOverMilliseconds = 1500;
 
 void PrintHelp() {
     const std::string settings = SettingsFileLocation();
@@ -82,11 +85,14 @@ bool DrawsTheIntro(RunMode mode) {
 
 // The command line's choice for this run, then the one music player among
 // several savers (XScreenSaver starts one per monitor): the others stay silent.
+// A saver started while the one it replaces is still ending (XScreenSaver's
+// cycle, its preview handing over to full screen) waits for that one to let
+// go before its picture starts, so that it plays, in step with its picture.
 void ChooseSound(SaverSettings* settings, SoundChoice choice) {
     if (choice != SoundChoice::Stored) {
         settings->sound = choice == SoundChoice::On ? 1 : 0;
     }
-    if (settings->sound != 0 && DrawsTheIntro(runMode) && !TakeMusicLock()) {
+    if (settings->sound != 0 && DrawsTheIntro(runMode) && !TakeMusicLock(kMusicHandOverMilliseconds)) {
         settings->sound = 0;
     }
 }

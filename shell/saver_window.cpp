@@ -8,6 +8,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
+
 HWND saverWindow = nullptr;
 
 namespace {
@@ -21,6 +23,16 @@ constexpr int kSaverBitsPerPixel = 32;
 constexpr WORD kDevModeSize = 148;  // bytes
 constexpr UINT kTitleString = 1;
 constexpr int kTitleLength = 256;   // characters
+
+// Standard error is where a user, or XScreenSaver's log, learns why a saver
+// asked to play the music is silent; one line, once per start.
+void ReportSilentMusic(IntroMusic music) {
+    if (music == IntroMusic::NoDevice) {
+        std::fprintf(stderr, "sparse-saver: no audio device could be opened; running without sound\n");
+    } else if (music == IntroMusic::NoSong) {
+        std::fprintf(stderr, "sparse-saver: the song could not be loaded; running without sound\n");
+    }
+}
 
 PIXELFORMATDESCRIPTOR PixelFormatRequest() {
     PIXELFORMATDESCRIPTOR request = {};
@@ -188,6 +200,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     ViewportSize = picture;
     introHost = {saverWindow, saverSettings != nullptr && saverSettings->sound != 0, PresentFrame};
     IntroStartup();
+    ReportSilentMusic(introMusic);
     ShowWindow(saverWindow, showCommand);
 
     RunMessageLoop();

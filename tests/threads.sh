@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test programs that run threads with ThreadSanitizer in build-tsan
 # and runs their threaded tests: the audio output (device, audio thread,
-# clock, saver start-up) and the platform's wave-out and threads. Any report
-# ends the run with a failure (halt_on_error).
+# clock, saver start-up) and the platform's wave-out, threads and music lock.
+# Any report ends the run with a failure (halt_on_error).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,4 +23,4 @@ run() {
 }
 
 run "$build/tests/audio/audio_tests"
-run "$build/tests/platform_tests" --gtest_filter='WaveOut*:Threads.*'
+run "$build/tests/platform_tests" --gtest_filter='WaveOut*:Threads.*:MusicLockTest.*'

@@ -10,9 +10,11 @@
 #include <string>
 
 // Per user: true for the one process that holds the music lock, taken at the
-// first call and kept until ReleaseMusicLock or the end of the process. A lock
-// that cannot be had for any reason but another holder counts as taken.
-bool TakeMusicLock();
+// first call and kept until ReleaseMusicLock or the end of the process. While
+// another process holds it, the first call waits up to patienceMilliseconds
+// for it to let go. A lock that cannot be had for any reason but another
+// holder counts as taken.
+bool TakeMusicLock(DWORD patienceMilliseconds);
 void ReleaseMusicLock();
 
 // From the next wglMakeCurrent on, GL draws the window's picture at this size

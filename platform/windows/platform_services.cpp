@@ -21,22 +21,29 @@ WindowedPlacement windowedPlacement = {};
 
 }  // namespace
 
-bool TakeMusicLock() {
+// The mutex is owned, not merely made: a saver that is ending releases it
+// (or abandons it by ending), and the one started in its place takes it over.
+bool TakeMusicLock(DWORD patienceMilliseconds) {
     if (musicLockAsked) return musicLockHeld;
     musicLockAsked = true;
     musicLock = CreateMutexA(nullptr, FALSE, kMusicLockName);
-    if (musicLock != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (musicLock == nullptr) {
+        musicLockHeld = true;
+        return musicLockHeld;
+    }
+    musicLockHeld = WaitForSingleObject(musicLock, patienceMilliseconds) != WAIT_TIMEOUT;
+    if (!musicLockHeld) {
         CloseHandle(musicLock);
         musicLock = nullptr;
-        musicLockHeld = false;
-    } else {
-        musicLockHeld = true;
     }
     return musicLockHeld;
 }
 
 void ReleaseMusicLock() {
-    if (musicLock != nullptr) CloseHandle(musicLock);
+    if (musicLock != nullptr) {
+        ReleaseMutex(musicLock);
+        CloseHandle(musicLock);
+    }
     musicLock = nullptr;
     musicLockAsked = false;
     musicLockHeld = false;

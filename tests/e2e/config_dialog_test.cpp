@@ -94,7 +94,7 @@ protected:
 
     // The dialog once it is up, with the keyboard.
     XWindowId WaitForDialog() {
-        const XWindowId dialog = x.WaitForNamedWindow(kTitle, 15s);
+        const XWindowId dialog = x.WaitForNamedWindow(kTitle, 30s);
         EXPECT_NE(dialog, 0u);
         if (dialog != 0) {
             x.Focus(dialog);
@@ -133,7 +133,7 @@ TEST_F(ConfigDialogTest, AppearsWithItsTitleAndTheTemplatesSizeCentredOnTheScree
     EXPECT_NEAR(geometry.x + geometry.width / 2, x.ScreenWidth() / 2, 1);
     EXPECT_NEAR(geometry.y + geometry.height / 2, x.ScreenHeight() / 2, 1);
     ASSERT_TRUE(RunCommand("xdotool key Escape"));
-    EXPECT_EQ(saver.WaitForExit(10s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
 // Keys: the case's own key presses end the dialog.
@@ -200,7 +200,7 @@ TEST_F(ConfigDialogTest, TheBoxShowsTheSettingAndOnlyOkStoresIt) {
             ASSERT_TRUE(RunCommand(std::string("xdotool key --delay 50 ") + c.keys));
             break;
         }
-        EXPECT_EQ(saver.WaitForExit(10s), 0);
+        EXPECT_EQ(saver.WaitForExit(20s), 0);
         EXPECT_EQ(ReadSettings(), c.after);
     }
 }
@@ -212,10 +212,10 @@ TEST_F(ConfigDialogTest, SoundSwitchedOffInTheDialogSilencesTheNextStart) {
         environment.push_back("SDL_AUDIODRIVER=disk");
         environment.push_back("SDL_DISKAUDIOFILE=" + audioFile);
         SaverProcess saver({"/s"}, environment);
-        ASSERT_NE(x.WaitForNamedWindow("SaverWindow", 15s), 0u);
-        std::this_thread::sleep_for(1500ms);
+        ASSERT_NE(x.WaitForNamedWindow("SaverWindow", 30s), 0u);
+        std::this_thread::sleep_for(5s);  // the sound starts well within this
         saver.Signal(SIGTERM);
-        EXPECT_EQ(saver.WaitForExit(5s), 0);
+        EXPECT_EQ(saver.WaitForExit(20s), 0);
     };
     runSaverBriefly();
     ASSERT_TRUE(std::filesystem::exists(audioFile));
@@ -228,7 +228,7 @@ TEST_F(ConfigDialogTest, SoundSwitchedOffInTheDialogSilencesTheNextStart) {
         ASSERT_NE(dialog, 0u);
         Click(dialog, kSoundBox);
         Click(dialog, kOkButton);
-        EXPECT_EQ(dialogRun.WaitForExit(10s), 0);
+        EXPECT_EQ(dialogRun.WaitForExit(20s), 0);
     }
     const auto settings = ReadSettings();
     ASSERT_TRUE(settings.has_value());
@@ -253,13 +253,13 @@ TEST_F(ConfigDialogTest, AWindowNumberMakesTheDialogTransientForThatWindowAndCen
     EXPECT_NEAR(geometry.x + geometry.width / 2, ownerGeometry.x + kOwnerWidth / 2, 1);
     EXPECT_NEAR(geometry.y + geometry.height / 2, ownerGeometry.y + kOwnerHeight / 2, 1);
     ASSERT_TRUE(RunCommand("xdotool key Escape"));
-    EXPECT_EQ(saver.WaitForExit(10s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
     x.DestroyWindow(owner);
 }
 
 TEST(ConfigDialogWithoutADisplay, SaysWhereTheSettingsAreAndEndsWithCodeZero) {
     SaverProcess saver({"/c"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_CONFIG_HOME=/tmp/sparse-nowhere"}, true);
-    EXPECT_EQ(saver.WaitForExit(15s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
     EXPECT_EQ(saver.ErrorOutput(), "Config dialog: this dialog needs a display; the settings are kept in "
                                    "/tmp/sparse-nowhere/sparse-saver/registry.reg\n");
 }

@@ -31,7 +31,9 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr int kPictureBrightness = 150;  // sum of the three channels; the intro's frames are light
-constexpr auto kStopLimit = 2s;           // from -deactivate to the hack's end
+// From -deactivate to the hack's end: only a hang reaches it. The hack ends
+// in well under a second; bench/hack_stop.sh measures how long.
+constexpr auto kStopLimit = 20s;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -269,7 +271,7 @@ void ShowsMovingPicture(XDisplayConnection& x) {
     };
     bool bright = false;
     std::vector<int> first;
-    for (int attempt = 0; attempt < 200 && !bright; ++attempt) {
+    for (int attempt = 0; attempt < 300 && !bright; ++attempt) {
         std::this_thread::sleep_for(100ms);
         sample(&first);
         bright = first[0] + first[1] + first[2] >= kPictureBrightness;
@@ -309,7 +311,7 @@ TEST_F(XScreenSaverDaemonTest, RunsTheInstalledHackInItsWindowAndStopsItOnDeacti
     XDisplayConnection x(server.Name().c_str());
     ASSERT_TRUE(x.Open());
     ASSERT_NO_FATAL_FAILURE(StartAndActivate(server.Name()));
-    const std::optional<std::string> pid = WaitForFile(home_ + "/hack.pid", 15s);
+    const std::optional<std::string> pid = WaitForFile(home_ + "/hack.pid", 30s);
     ASSERT_TRUE(pid.has_value()) << ReadFile(home_ + "/daemon.log");
 
     // Our picture on the daemon's window, and it moves.

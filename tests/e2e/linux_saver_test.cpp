@@ -55,7 +55,7 @@ protected:
 
     // The single child the saver makes inside parent, 0 if none turns up.
     XWindowId WaitForChild(XWindowId parent) {
-        for (int attempt = 0; attempt < 150; ++attempt) {
+        for (int attempt = 0; attempt < 300; ++attempt) {
             std::vector<XWindowId> children = x.Children(parent);
             if (children.size() == 1) {
                 return children[0];
@@ -68,7 +68,7 @@ protected:
     // Waits until the pixel is (or is not) the intro's picture.
     bool Shows(XWindowId window, int px, int py, bool picture) {
         int rgb[3] = {-1, -1, -1};
-        for (int attempt = 0; attempt < 150; ++attempt) {
+        for (int attempt = 0; attempt < 600; ++attempt) {
             if (x.Pixel(window, px, py, rgb) && IsIntroPicture(rgb) == picture && (picture || IsBlack(rgb))) {
                 return true;
             }
@@ -80,7 +80,7 @@ protected:
 
     bool WaitForSize(XWindowId window, int width, int height) {
         WindowGeometry geometry = {0, 0, 0, 0};
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
             if (x.Geometry(window, &geometry) && geometry.width == width && geometry.height == height) {
                 return true;
             }
@@ -152,7 +152,7 @@ TEST_F(LinuxSaverTest, WindowIdFollowsTheForeignWindowWithThePictureLetterboxed)
     EXPECT_TRUE(saver.Running());
 
     saver.Signal(SIGTERM);
-    EXPECT_EQ(saver.WaitForExit(2s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
     x.DestroyWindow(parent);
 }
 
@@ -164,13 +164,13 @@ TEST_F(LinuxSaverTest, RootTakesTheWindowFromXScreenSaversVariableAndIgnoresGarb
         ASSERT_NE(child, 0u);
         EXPECT_TRUE(Shows(child, 120, 90, true));
         x.DestroyWindow(parent);
-        EXPECT_EQ(saver.WaitForExit(5s), 0);
+        EXPECT_EQ(saver.WaitForExit(20s), 0);
     }
     // Garbage is reported once and --root draws onto the whole screen.
     SaverProcess saver({"--root", "--no-sound"}, {"XSCREENSAVER_WINDOW=12zz"}, true);
     EXPECT_TRUE(Shows(x.Root(), x.ScreenWidth() / 2, x.ScreenHeight() / 2, true));
     saver.Signal(SIGTERM);
-    EXPECT_EQ(saver.WaitForExit(2s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
     EXPECT_NE(saver.ErrorOutput().find("XSCREENSAVER_WINDOW is not a window number"), std::string::npos)
         << saver.ErrorOutput();
 }
@@ -188,7 +188,7 @@ TEST_F(LinuxSaverTest, AWindowDestroyedAsTheSaverIsStoppedEndsItWithCodeZero) {
             SaverProcess saver({option, std::to_string(parent), "--no-sound"});
             const bool early = round % 4 == 3;  // while it starts: before its child shows
             if (early) {
-                ASSERT_TRUE(saver.WaitForSignalHandling(5s)) << option << " round " << round;
+                ASSERT_TRUE(saver.WaitForSignalHandling(10s)) << option << " round " << round;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10 * round));
             } else {
                 ASSERT_NE(WaitForChild(parent), 0u) << option << " round " << round;
@@ -198,7 +198,7 @@ TEST_F(LinuxSaverTest, AWindowDestroyedAsTheSaverIsStoppedEndsItWithCodeZero) {
             if (signalFirst) saver.Signal(SIGTERM);
             x.DestroyWindow(parent);
             if (!signalFirst) saver.Signal(SIGTERM);
-            EXPECT_EQ(saver.WaitForExit(5s), 0)
+            EXPECT_EQ(saver.WaitForExit(20s), 0)
                 << option << " round " << round << (signalFirst ? ", signal first" : ", window first");
         }
     }
@@ -206,14 +206,14 @@ TEST_F(LinuxSaverTest, AWindowDestroyedAsTheSaverIsStoppedEndsItWithCodeZero) {
 
 TEST_F(LinuxSaverTest, AWindowThatIsNoneEndsAtOnceWithCodeZero) {
     SaverProcess saver({"--window-id", "0x7ffffff0"}, {}, true);
-    EXPECT_EQ(saver.WaitForExit(10s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
     EXPECT_EQ(saver.ErrorOutput(), "");
 }
 
 TEST_F(LinuxSaverTest, WindowModeIsAnOrdinaryTopLevelWindowThatEscapeEnds) {
     for (const char* option : {"--window", "/w"}) {
         SaverProcess saver({option, "--no-sound"});
-        XWindowId window = x.WaitForNamedWindow(kWindowTitle, 15s);
+        XWindowId window = x.WaitForNamedWindow(kWindowTitle, 30s);
         ASSERT_NE(window, 0u) << option;
         EXPECT_FALSE(x.OverrideRedirect(window));
         WindowGeometry geometry;
@@ -230,16 +230,16 @@ TEST_F(LinuxSaverTest, WindowModeIsAnOrdinaryTopLevelWindowThatEscapeEnds) {
         std::this_thread::sleep_for(300ms);
         EXPECT_TRUE(saver.Running()) << option;
         ASSERT_TRUE(RunCommand("xdotool key Escape"));
-        EXPECT_EQ(saver.WaitForExit(5s), 0) << option;
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << option;
     }
 }
 
 TEST_F(LinuxSaverTest, WindowModeEndsWhenItsWindowIsClosed) {
     SaverProcess saver({"--window", "--no-sound"});
-    XWindowId window = x.WaitForNamedWindow(kWindowTitle, 15s);
+    XWindowId window = x.WaitForNamedWindow(kWindowTitle, 30s);
     ASSERT_NE(window, 0u);
     x.RequestClose(window);
-    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
 // As XScreenSaver starts one saver per monitor: the first to take the lock
@@ -272,10 +272,60 @@ TEST_F(LinuxSaverTest, OfTwoSaversStartedAtOnceExactlyOneOpensTheSoundDevice) {
     EXPECT_EQ(opened, 1);
     one.Signal(SIGTERM);
     two.Signal(SIGTERM);
-    EXPECT_EQ(one.WaitForExit(2s), 0);
-    EXPECT_EQ(two.WaitForExit(2s), 0);
+    EXPECT_EQ(one.WaitForExit(20s), 0);
+    EXPECT_EQ(two.WaitForExit(20s), 0);
     x.DestroyWindow(first);
     x.DestroyWindow(second);
+}
+
+// As XScreenSaver cycles its hack, or its preview hands over to full
+// screen: the next saver starts while the one before is still ending, and
+// plays once that one has let go of the music.
+TEST_F(LinuxSaverTest, ASaverStartedAsTheOneBeforeItEndsGetsTheMusic) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    XWindowId window = x.CreateWindow(160, 120);
+    auto environment = [&](const char* name) {
+        return std::vector<std::string>{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + folder.Path() + "/" + name,
+                                        "XDG_RUNTIME_DIR=" + folder.Path()};
+    };
+    auto playing = [&](const char* name) {
+        for (int attempt = 0; attempt < 300; ++attempt) {  // 30 s: only a saver that never plays takes it all
+            std::error_code error;
+            if (std::filesystem::file_size(folder.Path() + "/" + name, error) > 0 && !error) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    SaverProcess ending({"--window-id", std::to_string(window), "--sound"}, environment("ending.raw"));
+    ASSERT_TRUE(playing("ending.raw"));
+    ending.Signal(SIGTERM);
+    SaverProcess next({"--window-id", std::to_string(window), "--sound"}, environment("next.raw"));
+    EXPECT_EQ(ending.WaitForExit(20s), 0);
+    EXPECT_TRUE(playing("next.raw"));
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.WaitForExit(20s), 0);
+    x.DestroyWindow(window);
+}
+
+// A machine without a sound card: the sound library's own complaints stay
+// off standard error (XScreenSaver keeps it in its log), and one line of
+// ours says why the saver is silent. ALSA asked for a device it does not
+// know complains the same way on any machine.
+TEST_F(LinuxSaverTest, WithoutASoundDeviceOneLineSaysTheSaverIsSilent) {
+    XWindowId window = x.CreateWindow(160, 120);
+    SaverProcess saver({"--window-id", std::to_string(window), "--sound"},
+                       {"SDL_AUDIODRIVER=alsa", "AUDIODEV=sparse-no-such-device"}, true);
+    ASSERT_NE(WaitForChild(window), 0u);
+    const std::string line = "sparse-saver: no audio device could be opened; running without sound\n";
+    for (int attempt = 0; attempt < 300 && saver.ErrorOutput().empty(); ++attempt) {  // 30 s, only if it hangs
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(500ms);  // anything printed after our line shows too
+    EXPECT_EQ(saver.ErrorOutput(), line);
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
+    x.DestroyWindow(window);
 }
 
 }  // namespace

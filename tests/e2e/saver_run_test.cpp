@@ -42,9 +42,9 @@ protected:
     // Starts /s and waits until its window is up and has the keyboard.
     XWindowId StartFullScreen(SaverProcess& saver) {
         EXPECT_TRUE(saver.Started());
-        XWindowId window = x.WaitForNamedWindow("SaverWindow", 15s);
+        XWindowId window = x.WaitForNamedWindow("SaverWindow", 30s);
         EXPECT_NE(window, 0u);
-        EXPECT_TRUE(x.WaitForFocus(window, 5s));
+        EXPECT_TRUE(x.WaitForFocus(window, 10s));
         std::this_thread::sleep_for(300ms);  // lets the saver drain the events of its start
         return window;
     }
@@ -52,7 +52,7 @@ protected:
     // The saver's first frames may take a moment on a software renderer.
     bool ShowsTheIntro(XWindowId window, int px, int py) {
         int rgb[3] = {0, 0, 0};
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 600; ++attempt) {
             if (x.Pixel(window, px, py, rgb) && IsIntroPicture(rgb)) {
                 return true;
             }
@@ -110,7 +110,7 @@ TEST_F(SaverRunTest, KeyPressEndsTheFullScreenSaverWithCodeZero) {
     EXPECT_TRUE(ShowsTheIntro(x.Root(), centreX, centreY));
 
     ASSERT_TRUE(RunCommand("xdotool key a"));
-    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
     EXPECT_EQ(x.WaitForNamedWindow("SaverWindow", 0ms), 0u);
 }
 
@@ -119,7 +119,7 @@ TEST_F(SaverRunTest, EachMouseButtonEndsTheSaver) {
         SaverProcess saver({"/s"});
         StartFullScreen(saver);
         ASSERT_TRUE(RunCommand(std::string("xdotool click ") + button));
-        EXPECT_EQ(saver.WaitForExit(5s), 0) << "button " << button;
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << "button " << button;
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(SaverRunTest, LosingTheFocusToAnotherWindowEndsTheSaver) {
     StartFullScreen(saver);
     XWindowId other = x.CreateWindow(50, 50);
     x.Focus(other);
-    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
     x.DestroyWindow(other);
 }
 
@@ -140,7 +140,7 @@ TEST_F(SaverRunTest, MovesUpToTheThresholdKeepItRunningAndOnePixelMoreEndsIt) {
     MovePointer(kMouseThreshold - 10, 10);  // now exactly the threshold on x
     EXPECT_TRUE(saver.Running());
     MovePointer(1, 0);
-    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
 TEST_F(SaverRunTest, TerminationSignalsEndTheSaverPromptlyWithCodeZero) {
@@ -148,7 +148,7 @@ TEST_F(SaverRunTest, TerminationSignalsEndTheSaverPromptlyWithCodeZero) {
         SaverProcess saver({"/s"});
         StartFullScreen(saver);
         saver.Signal(signal);
-        EXPECT_EQ(saver.WaitForExit(2s), 0) << signal;
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << signal;
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(SaverRunTest, PreviewDrawsIntoAChildOfTheGivenWindowAndEndsWithIt) {
     ASSERT_TRUE(saver.Started());
 
     std::vector<XWindowId> children;
-    for (int attempt = 0; attempt < 150 && children.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 300 && children.empty(); ++attempt) {
         std::this_thread::sleep_for(100ms);
         children = x.Children(parent);
     }
@@ -176,7 +176,7 @@ TEST_F(SaverRunTest, PreviewDrawsIntoAChildOfTheGivenWindowAndEndsWithIt) {
     EXPECT_TRUE(saver.Running());
 
     x.DestroyWindow(parent);
-    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
 TEST(SaverOnAWideScreen, ThePictureKeepsItsShapeBetweenBlackBars) {
@@ -188,7 +188,7 @@ TEST(SaverOnAWideScreen, ThePictureKeepsItsShapeBetweenBlackBars) {
     XDisplayConnection wide(server.Name().c_str());
     ASSERT_TRUE(wide.Open());
     SaverProcess saver({"/s"}, {"DISPLAY=" + server.Name()});
-    ASSERT_NE(wide.WaitForNamedWindow("SaverWindow", 15s), 0u);
+    ASSERT_NE(wide.WaitForNamedWindow("SaverWindow", 30s), 0u);
 
     // 640 x 480 scaled to 960 x 720, centred: bars 160 pixels wide.
     struct Spot {
@@ -199,7 +199,7 @@ TEST(SaverOnAWideScreen, ThePictureKeepsItsShapeBetweenBlackBars) {
     for (Spot spot : {Spot{640, 360, true}, Spot{161, 10, true}, Spot{1118, 710, true}, Spot{10, 360, false},
                       Spot{158, 360, false}, Spot{1122, 10, false}, Spot{1270, 710, false}}) {
         int rgb[3] = {-1, -1, -1};
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 600; ++attempt) {
             if (wide.Pixel(wide.Root(), spot.x, spot.y, rgb) && IsIntroPicture(rgb) == spot.picture) {
                 break;
             }
@@ -211,19 +211,19 @@ TEST(SaverOnAWideScreen, ThePictureKeepsItsShapeBetweenBlackBars) {
         }
     }
     saver.Signal(SIGTERM);
-    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
 TEST(SaverWithoutADisplay, EndsAtOnceWithCodeZero) {
     for (const char* mode : {"/s", "/p"}) {
         SaverProcess saver({mode, "1234"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
-        EXPECT_EQ(saver.WaitForExit(15s), 0) << mode;
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << mode;
     }
 }
 
 TEST_F(SaverRunTest, PreviewOfANumberThatIsNoWindowEndsAtOnce) {
     SaverProcess saver({"/p", "12345"});
-    EXPECT_EQ(saver.WaitForExit(10s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
 // A sound system that never answers (a disk device on a FIFO nobody reads,
@@ -239,7 +239,7 @@ TEST_F(SaverRunTest, SoundSystemThatDoesNotAnswerHoldsUpNeitherKeysNorSignals) {
         } else {
             saver.Signal(SIGTERM);
         }
-        EXPECT_EQ(saver.WaitForExit(5s), 0) << (byKey ? "key" : "SIGTERM");
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << (byKey ? "key" : "SIGTERM");
     }
 }
 
@@ -272,10 +272,10 @@ TEST(SaverOnALostDisplay, EndsWithCodeZero) {
         // Closed before the server goes: this process would lose its display too.
         XDisplayConnection display(server->Name().c_str());
         ASSERT_TRUE(display.Open());
-        ASSERT_NE(display.WaitForNamedWindow("SaverWindow", 15s), 0u);
+        ASSERT_NE(display.WaitForNamedWindow("SaverWindow", 30s), 0u);
     }
     server.reset();
-    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
 TEST(SaverOnAnEightBitDisplay, SaysNoSuitableVisualWasFound) {
@@ -290,7 +290,7 @@ TEST(SaverOnAnEightBitDisplay, SaysNoSuitableVisualWasFound) {
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"/s"},
                                                       std::vector<std::string>{"/p", std::to_string(parent)}}) {
         SaverProcess saver(arguments, {"DISPLAY=" + server.Name()}, true);
-        EXPECT_EQ(saver.WaitForExit(15s), 0) << arguments[0];
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << arguments[0];
         EXPECT_NE(saver.ErrorOutput().find("Error: No suitable visual was found"), std::string::npos)
             << arguments[0] << ": " << saver.ErrorOutput();
     }

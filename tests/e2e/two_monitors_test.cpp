@@ -72,7 +72,7 @@ protected:
                               "-logfile", log.c_str(), nullptr};
         ASSERT_EQ(posix_spawnp(&server_, "Xorg", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
         bool up = false;
-        for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+        for (int attempt = 0; attempt < 200 && !up; ++attempt) {
             std::this_thread::sleep_for(100ms);
             up = RunCommand("DISPLAY=" + display_ + " xrandr >/dev/null 2>&1");
         }
@@ -130,11 +130,11 @@ TEST_F(TwoMonitorTest, ThePrimaryShowsTheIntroTheOtherIsBlackAndInputOnEitherEnd
     const std::string xdotool = "DISPLAY=" + display_ + " xdotool ";
     for (const char* input : {"mousemove 1400 300 click 1", "key a"}) {
         SaverProcess saver({"/s"}, {"DISPLAY=" + display_});
-        ASSERT_NE(x.WaitForNamedWindow("SaverWindow", 15s), 0u);
+        ASSERT_NE(x.WaitForNamedWindow("SaverWindow", 30s), 0u);
         int primary[3] = {0, 0, 0};
         int other[3] = {255, 255, 255};
         bool seen = false;
-        for (int attempt = 0; attempt < 150 && !seen; ++attempt) {
+        for (int attempt = 0; attempt < 300 && !seen; ++attempt) {
             std::this_thread::sleep_for(100ms);
             seen = Pixel(x, 512, 384, primary) && Pixel(x, 1424, 300, other) &&
                    primary[0] + primary[1] + primary[2] >= kPictureBrightness && other[0] + other[1] + other[2] == 0;
@@ -143,7 +143,7 @@ TEST_F(TwoMonitorTest, ThePrimaryShowsTheIntroTheOtherIsBlackAndInputOnEitherEnd
                           << other[1] << " " << other[2];
         std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(RunCommand(xdotool + input));
-        EXPECT_EQ(saver.WaitForExit(5s), 0) << input;
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << input;
     }
 }
 

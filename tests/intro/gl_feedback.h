@@ -48,3 +48,37 @@ Feedback CaptureFeedback(Draw draw, std::size_t capacity = std::size_t(1) << 21)
     }
     return feedback;
 }
+
+// One end of a drawn line in window space (x, y, depth) with its opacity.
+struct LineEnd {
+    float x, y, depth, alpha;
+};
+using LineSegment = std::array<LineEnd, 2>;
+
+// Every line segment GL would draw, in order, each end with its colour's
+// opacity (feedback in GL_3D_COLOR: x, y, z, then r, g, b, a).
+template <typename Draw>
+std::vector<LineSegment> CaptureLines(Draw draw, std::size_t capacity = std::size_t(1) << 20) {
+    constexpr GLint kVertexFloats = 7;
+    std::vector<GLfloat> buffer(capacity);
+    glFeedbackBuffer(GLsizei(capacity), GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint size = glRenderMode(GL_RENDER);
+    std::vector<LineSegment> lines;
+    auto endAt = [&](GLint i) { return LineEnd{buffer[i], buffer[i + 1], buffer[i + 2], buffer[i + 6]}; };
+    for (GLint i = 0; i < size;) {
+        const GLint token = GLint(buffer[i++]);
+        if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            lines.push_back({endAt(i), endAt(i + kVertexFloats)});
+            i += 2 * kVertexFloats;
+        } else if (token == GL_POLYGON_TOKEN) {
+            i += 1 + GLint(buffer[i]) * kVertexFloats;
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            i += 1;
+        } else {
+            i += kVertexFloats;  // point, bitmap and pixel tokens: one vertex
+        }
+    }
+    return lines;
+}

@@ -2,6 +2,11 @@
 
 #include <GL/glu.h>
 
+#include <cmath>
+#include <vector>
+
+#include "gl_feedback.h"
+#include "parallel_camera.h"
 #include "intro/effects/cameras.h"
 #include "intro/effects/glow_sphere.h"
 #include "intro/random.h"
@@ -21,6 +26,21 @@ protected:
 
     static GlowSphereParams Ball(float t, float a, int shells) {
         return GlowSphereParams{0.0f, 0.0f, -8.0f, t, 1.0f, 1.0f, 1.0f, a, 1.0f, 2.0f, shells};
+    }
+
+    // Plain colours under a parallel camera: what an arc is given is what
+    // it draws, where it is given.
+    static void SetFlatCamera() {
+        SetParallelCamera();
+        glDisable(GL_LIGHTING);
+    }
+
+    struct EyePoint {
+        double x, y, z, alpha;
+    };
+    static EyePoint InEyeSpace(const LineEnd& end) {
+        const auto eye = EyeFromWindow(end.x, end.y, end.depth);
+        return {eye[0], eye[1], eye[2], end.alpha};
     }
 };
 
@@ -79,6 +99,62 @@ TEST_F(GlowSphereTest, StateAfterwardsAndPhaseSteps) {
         glGetFloatv(GL_CURRENT_COLOR, colour);
         EXPECT_NEAR(colour[3], c.colourAlphaAfter, 1e-6) << c.shells << " shells";
         EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    }
+}
+
+// One arc: 16 points from the head back along the orbit 1/16 radian apart,
+// its opacity falling by a sixteenth of a at each, to a / 16 at the tail.
+TEST_F(GlowSphereTest, AFlareArcIsASixteenPointTrailFadingFromItsHead) {
+    SetFlatCamera();
+    flareTable.orbitRadius = 2.0f;
+    const float position[3] = {1.0f, -0.5f, -4.0f};
+    const float phase = 0.7f;
+    const float alpha = 0.8f;
+    const std::vector<LineSegment> lines =
+        CaptureLines([&] { DrawFlareArc(position, 0.0f, 0.0f, 0.0f, phase, 1.0f, 0.5f, 0.25f, alpha); });
+    ASSERT_EQ(lines.size(), 15u) << "a strip of 16 points";
+    for (int i = 0; i < 16; ++i) {
+        const EyePoint p = InEyeSpace(i < 15 ? lines[i][0] : lines[14][1]);
+        const double back = 0.0625 * i;
+        EXPECT_NEAR(p.x, 1.0 + 2.0 * std::cos(phase - back), 2e-3) << i;
+        EXPECT_NEAR(p.y, -0.5 + 2.0 * std::sin(phase - back), 2e-3) << i;
+        EXPECT_NEAR(p.z, -4.0, 2e-3) << i;
+        EXPECT_NEAR(p.alpha, alpha - alpha * back, 1e-3) << i;
+        if (i > 0 && i < 15) {
+            EXPECT_EQ(lines[i - 1][1].x, lines[i][0].x) << "one unbroken strip";
+        }
+    }
+    EXPECT_NEAR(InEyeSpace(lines[14][1]).alpha, alpha / 16, 1e-3);
+}
+
+// At t = 0 nothing has tumbled yet: all 64 orbits lie flat in the ball's xy
+// plane, at the orbit radius around it; any later time tilts them.
+TEST_F(GlowSphereTest, AtTimeZeroEveryOrbitLiesFlatAroundTheBall) {
+    struct Case {
+        float t;
+        bool flat;
+    };
+    for (Case c : {Case{0.0f, true}, Case{1.0f, false}}) {
+        SetFlatCamera();
+        const GlowSphereParams ball{0.5f, 0.25f, -5.0f, c.t, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 0};
+        const std::vector<LineSegment> lines = CaptureLines([&] { DrawGlowSphere(ball); });
+        ASSERT_EQ(lines.size(), std::size_t(kFlareCount) * 15) << c.t;
+        double furthestFromPlane = 0.0;
+        for (const LineSegment& line : lines) {
+            for (const LineEnd& end : line) {
+                const EyePoint p = InEyeSpace(end);
+                const double off = std::abs(p.z + 5.0);
+                furthestFromPlane = std::max(furthestFromPlane, off);
+                if (c.flat) {
+                    ASSERT_NEAR(std::hypot(p.x - 0.5, p.y - 0.25), 2.0, 2e-3) << c.t;
+                }
+            }
+        }
+        if (c.flat) {
+            EXPECT_LT(furthestFromPlane, 2e-3);
+        } else {
+            EXPECT_GT(furthestFromPlane, 0.5);
+        }
     }
 }
 

@@ -9,19 +9,12 @@
 #include "intro/noise.h"
 #include "intro/random.h"
 #include "intro/texture_store.h"
+#include "texel_hash.h"
 
 namespace {
 
 constexpr int kIntroExponent = 7;  // 128 x 128
 constexpr TextureColour kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
-
-std::uint64_t TexelHash(const StoredTexture* texture) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the float bytes
-    const auto* bytes = reinterpret_cast<const unsigned char*>(texture->texels);
-    const std::size_t count = sizeof(Texel) * static_cast<std::size_t>(texture->size) * texture->size;
-    for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
 
 // A store released at the end of each test, with or without a GL context.
 struct ScopedStore {
@@ -117,13 +110,12 @@ struct PinnedTexture {
     std::uint64_t hash;
 };
 
-// The three start-up textures, bit for bit. If a change to the generators is
-// intended, print the new hashes from this test and replace them.
+// The three start-up textures, bit for bit.
 TEST(IntroTextures, ArePinnedBitForBit) {
     const PinnedTexture pinned[] = {
-        {"dome", &IntroSlots::dome, 10101986145325837756u},
-        {"environment", &IntroSlots::environment, 9010579719426574329u},
-        {"work", &IntroSlots::work, 6083593562711761469u},
+        {"dome", &IntroSlots::dome, kDomeTexelHash},
+        {"environment", &IntroSlots::environment, kEnvironmentTexelHash},
+        {"work", &IntroSlots::work, kWorkTexelHash},
     };
     ScopedStore textures;
     const IntroSlots slots = BuildIntroTexels(&textures, 0);

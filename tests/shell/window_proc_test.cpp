@@ -212,7 +212,7 @@ TEST_F(WindowProcTest, InsideThePasswordDelayTheSaverClosesWithoutAsking) {
     // Exactly the delay: still inside. The ticks move on, so the case is tried
     // until one run sees no millisecond pass.
     bool sawBoundary = false;
-    for (int attempt = 0; attempt < 20 && !sawBoundary; ++attempt) {
+    for (int attempt = 0; attempt < 200 && !sawBoundary; ++attempt) {
         DWORD before = GetTickCount();
         settings.startTicks = before - kDelayMilliseconds;
         settings.closeRequested = TRUE;

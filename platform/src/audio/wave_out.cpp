@@ -22,6 +22,7 @@
 #include <new>
 
 #include "audio/audio_worker.h"
+#include "audio/sound_library_errors.h"
 #include "audio/wave_out_position.h"
 
 namespace {
@@ -252,6 +253,7 @@ MMRESULT WINAPI waveOutOpen(LPHWAVEOUT phwo, UINT uDeviceID, LPCWAVEFORMATEX pwf
     auto probed = std::make_shared<MMRESULT>(MMSYSERR_NODRIVER);
     const bool answered = CallAudio(
         [probed, spec, query] {
+            SilenceSoundLibraryErrors();
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
                 return;
             }

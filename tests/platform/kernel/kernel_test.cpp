@@ -12,14 +12,16 @@
 namespace {
 
 TEST(TickCount, OffsetSeamCrossesTheWrap) {
-    SetTickCountOffsetForTesting(0u - GetTickCount() - 100u);  // 100 ms before the wrap
+    // A second before the wrap: a busy machine may hold this thread up for a
+    // while between setting the offset and reading the count.
+    SetTickCountOffsetForTesting(0u - GetTickCount() - 1000u);
     const DWORD before = GetTickCount();
-    Sleep(150);
+    Sleep(1100);
     const DWORD after = GetTickCount();
     SetTickCountOffsetForTesting(0);
-    EXPECT_GE(before, 0xFFFFFF00u);
+    EXPECT_GE(before, 0u - 1000u);
     EXPECT_LT(after, before);
-    EXPECT_GE(after - before, 150u);
+    EXPECT_GE(after - before, 1100u);
 }
 
 TEST(PerformanceCounter, CountsNanosecondsForward) {
