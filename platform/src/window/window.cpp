@@ -116,12 +116,17 @@ bool MakeTopLevelSurface(WindowRecord& record, const char* title, int x, int y, 
     SDL_Rect desktop;
     bool coversScreen = (record.style & WS_POPUP) && screen.width > 0 && x <= 0 && y <= 0 &&
                         x + width >= screen.width && y + height >= screen.height;
-    if (coversScreen && DesktopBounds(&desktop)) {
+    // A visible pop-up as large as the monitor is full screen at the desktop's
+    // own mode, as on Windows.
+    bool coversMonitor = (record.style & WS_POPUP) && (record.style & WS_VISIBLE) && screen.width == 0 &&
+                         x <= 0 && y <= 0 && DesktopBounds(&desktop) && x + width >= desktop.w &&
+                         y + height >= desktop.h;
+    if ((coversScreen || coversMonitor) && DesktopBounds(&desktop)) {
         // The program's whole virtual screen: the window covers the monitor and
         // SwapBuffers scales the picture into it.
         record.coversVirtualScreen = true;
-        record.virtualWidth = screen.width;
-        record.virtualHeight = screen.height;
+        record.virtualWidth = coversScreen ? screen.width : desktop.w;
+        record.virtualHeight = coversScreen ? screen.height : desktop.h;
         x = desktop.x;
         y = desktop.y;
         width = desktop.w;
@@ -462,6 +467,28 @@ bool DrawWindowAtPictureSize(HWND window, int width, int height) {
     record->virtualWidth = width;
     record->virtualHeight = height;
     record->followsParentSize = record->foreignChild != 0;
+    return true;
+}
+
+bool DrawWindowAtOwnResolution(HWND window, int shapeWidth, int shapeHeight) {
+    if (!DrawWindowAtPictureSize(window, shapeWidth, shapeHeight)) {
+        return false;
+    }
+    FindWindowRecord(window)->followsDrawable = true;
+    return true;
+}
+
+bool CurrentPictureSize(HWND window, int* width, int* height) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr || !record->coversVirtualScreen) {
+        RECT client = {0, 0, 0, 0};
+        if (!GetClientRect(window, &client)) return false;
+        *width = client.right - client.left;
+        *height = client.bottom - client.top;
+        return true;
+    }
+    *width = record->virtualWidth;
+    *height = record->virtualHeight;
     return true;
 }
 
