@@ -8,6 +8,7 @@ constexpr int kInitialWidth = 640;
 
 // Height is three quarters of the width, in integer shifts.
 WindowSize ViewportSize = {kInitialWidth, (kInitialWidth >> 2) + (kInitialWidth >> 1)};
+PictureOrigin ViewportOrigin = {0, 0};
 
 float PictureScale(WindowSize size) {
     return size.height > 0 ? float(size.height) / float(kPictureHeight) : 1.0f;

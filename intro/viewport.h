@@ -12,6 +12,15 @@ struct WindowSize {
 // 640 x 480 until the saver window exists.
 extern WindowSize ViewportSize;
 
+// Where the picture's lower-left corner lies in the window, in pixels:
+// (0, 0) unless the shell letterboxes the picture inside a larger window
+// itself.
+struct PictureOrigin {
+    int x;
+    int y;
+};
+extern PictureOrigin ViewportOrigin;
+
 constexpr int kPictureHeight = 480;  // virtual pixels: the screen the picture was made for
 
 // The window measured in virtual pixels: 480 high, as wide as its shape says.

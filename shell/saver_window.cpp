@@ -2,6 +2,7 @@
 
 #include "intro/intro.h"
 #include "intro/viewport.h"
+#include "picture_box.h"
 #include "picture_resolution.h"
 #include "platform/include/platform_services.h"
 #include "settings.h"
@@ -130,19 +131,29 @@ void TearDownWindow(HWND window, HDC dc) {
 // Native: the picture is drawn at the window's own resolution, 4:3 with
 // black bars. Original: at 640 x 480, scaled into the window with its shape
 // kept, unless the display itself was switched to 640 x 480. Where the
-// platform cannot, the intro draws at the window's size.
-WindowSize PictureSize(HWND window, bool native, bool displaySwitched) {
+// platform cannot scale, the picture is drawn at the window's resolution and
+// the shell letterboxes it. True when the shell letterboxes.
+bool PlacePicture(HWND window, bool native, bool displaySwitched) {
     if (native) {
-        DrawWindowAtOwnResolution(window, kSaverWidth, kSaverHeight);
-    } else if (!displaySwitched) {
-        DrawWindowAtPictureSize(window, kSaverWidth, kSaverHeight);
+        return !DrawWindowAtOwnResolution(window, kSaverWidth, kSaverHeight);
     }
-    WindowSize size = {kSaverWidth, kSaverHeight};
-    CurrentPictureSize(window, &size.width, &size.height);
-    return size;
+    return !displaySwitched && !DrawWindowAtPictureSize(window, kSaverWidth, kSaverHeight);
 }
 
-void RunMessageLoop() {
+// Before every frame: a window drawn at its own resolution follows its
+// drawable's size.
+void FollowPictureSize(bool letterboxHere) {
+    int width = ViewportSize.width;
+    int height = ViewportSize.height;
+    CurrentPictureSize(saverWindow, &width, &height);
+    if (letterboxHere) {
+        LetterboxNextFrame(FitPictureBox(width, height, kSaverWidth, kSaverHeight));
+    } else {
+        ViewportSize = {width, height};
+    }
+}
+
+void RunMessageLoop(bool letterboxHere) {
     MSG message;
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -152,8 +163,7 @@ void RunMessageLoop() {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         } else {
-            // A window drawn at its own resolution follows its drawable's size.
-            CurrentPictureSize(saverWindow, &ViewportSize.width, &ViewportSize.height);
+            FollowPictureSize(letterboxHere);
             IntroFrame();
             PresentFrame();
         }
@@ -219,7 +229,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     if (runMode == RunMode::Saver) {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
     }
-    const WindowSize picture = PictureSize(saverWindow, native, displaySwitched);
+    const bool letterboxHere = PlacePicture(saverWindow, native, displaySwitched);
 
     HDC dc = GetDC(saverWindow);
     PIXELFORMATDESCRIPTOR pixelFormat = PixelFormatRequest();
@@ -241,12 +251,12 @@ void RunSaverWindow(HWND parent, int showCommand) {
     HGLRC context = wglCreateContext(dc);
     wglMakeCurrent(dc, context);
 
-    ViewportSize = picture;
+    FollowPictureSize(letterboxHere);
     introHost = {saverWindow, saverSettings != nullptr && saverSettings->sound != 0, PresentFrame};
     IntroStartup();
     ShowWindow(saverWindow, showCommand);
 
-    RunMessageLoop();
+    RunMessageLoop(letterboxHere);
 
     IntroShutdown();
     wglMakeCurrent(nullptr, nullptr);
@@ -254,6 +264,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     wglDeleteContext(context);
     saverWindow = nullptr;
     introHost = {};
+    ViewportOrigin = {0, 0};
     if (runMode == RunMode::Saver) {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
     }

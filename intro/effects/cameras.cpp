@@ -53,7 +53,7 @@ void ClearOutsideWindow(int size, int windowWidth, int windowHeight) {
 
 void SetPixelProjection() {
     const WindowSize size = ViewportSize;
-    glViewport(0, 0, size.width, size.height);
+    glViewport(ViewportOrigin.x, ViewportOrigin.y, size.width, size.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // Virtual pixels: whatever the window's resolution, the overlays keep
@@ -67,7 +67,7 @@ void SetPixelProjection() {
 
 void SetPerspective(float fieldOfView) {
     const WindowSize size = ViewportSize;
-    glViewport(0, 0, size.width, size.height);
+    glViewport(ViewportOrigin.x, ViewportOrigin.y, size.width, size.height);
     LoadPerspective(fieldOfView, AspectOf(size.width, size.height));
 }
 
@@ -91,7 +91,7 @@ void BeginSquareCapture(float fieldOfView, int size) {
     // Clearing ignores the viewport: the whole window is cleared.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     LoadPerspective(fieldOfView, AspectOf(size, size));
-    glViewport(0, 0, size, size);
+    glViewport(ViewportOrigin.x, ViewportOrigin.y, size, size);
     glLoadIdentity();
 }
 
@@ -100,9 +100,9 @@ void CopyToTexture(int size, const StoredTexture* texture, int windowWidth, int 
     glFlush();
     if (texture != nullptr) {
         glBindTexture(GL_TEXTURE_2D, texture->glName);
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ViewportOrigin.x, ViewportOrigin.y, size, size, 0);
         ClearOutsideWindow(size, windowWidth, windowHeight);
     }
     glClear(clearDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
-    glViewport(0, 0, windowWidth, windowHeight);
+    glViewport(ViewportOrigin.x, ViewportOrigin.y, windowWidth, windowHeight);
 }

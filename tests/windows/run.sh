@@ -59,8 +59,14 @@ else
 fi
 
 echo "== Windows saver under Wine"
-# 640 x 480: Wine switches the display by XRandR, and Xvfb offers only the mode it started with.
-if ! xvfb-run -a -s "-screen 0 640x480x24 -noreset" tests/windows/wine_session.sh "$wine" "$windows_dir"; then
+# Wine switches the display by XRandR, and Xvfb offers only the mode it
+# started with: at 1024 x 768 the switch to 640 x 480 is refused, at 640 x 480
+# it is granted (only /s is run there).
+if ! xvfb-run -a -s "-screen 0 1024x768x24 -noreset" tests/windows/wine_session.sh "$wine" "$windows_dir"; then
+  failures=$((failures + 1))
+fi
+if ! SPARSE_WINE_SAVER_ONLY=1 xvfb-run -a -s "-screen 0 640x480x24 -noreset" \
+  tests/windows/wine_session.sh "$wine" "$windows_dir"; then
   failures=$((failures + 1))
 fi
 

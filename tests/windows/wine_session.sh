@@ -58,7 +58,10 @@ sound_setting() {
 "$wine" wineboot --init >/dev/null 2>&1
 "$wineserver" -w
 
-# /s: full screen, a picture that moves, the end on a key.
+# /s: full screen, a picture that moves, the end on a key. On a screen of
+# another size than 640 x 480 the mode switch is refused: the saver covers
+# the screen at its own mode, and no box waits for a click.
+screen=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
 "$wine" "$saver" /s 2> >(quiet) &
 pid=$!
 window=$(find_window SaverWindow)
@@ -67,7 +70,9 @@ if [ -z "$window" ]; then
 else
   sleep 4
   geometry=$(xdotool getwindowgeometry "$window" | tr -d '\n')
-  if [[ $geometry == *"Position: 0,0"*"Geometry: 640x480"* ]]; then pass "/s covers the screen"; else fail "/s window: $geometry"; fi
+  if [[ $geometry == *"Position: 0,0"*"Geometry: $screen"* ]]; then pass "/s covers the $screen screen"; else fail "/s window on $screen: $geometry"; fi
+  box=$(xdotool search --onlyvisible --name '^CW Intro$' 2>/dev/null | head -1)
+  if [ -z "$box" ]; then pass "/s put up no box"; else fail "/s put up a box"; fi
   import -window root "$shots/first.png"
   sleep 2
   import -window root "$shots/second.png"
@@ -83,6 +88,11 @@ if kill -0 "$pid" 2>/dev/null; then
   if [ "$code" -eq 0 ]; then pass "/s ended on a key with code 0"; else fail "/s after a key: code $code"; fi
 else
   fail "/s ended before the key"
+fi
+
+if [ -n "${SPARSE_WINE_SAVER_ONLY:-}" ]; then
+  [ "$failures" -eq 0 ]
+  exit
 fi
 
 # /c: a click on the box, then OK, stores Sound = 0; Escape keeps it.
