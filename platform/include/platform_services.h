@@ -32,6 +32,12 @@ bool DrawWindowAtOwnResolution(HWND window, int shapeWidth, int shapeHeight);
 // nothing is scaled). Read before every frame.
 bool CurrentPictureSize(HWND window, int* width, int* height);
 
+// Top-level windows made from now on draw into a buffer of this many
+// samples per pixel where the GL offers one, into a plain one where not; 0
+// or 1 for none. A window whose picture the platform scales never is: the
+// scaling leaves the edges as smooth as the picture's resolution allows.
+void RequestMultisampling(int samples);
+
 // Between a normal window and full screen on its monitor.
 bool ToggleWindowFullScreen(HWND window);
 

@@ -47,6 +47,10 @@ bool DrawWindowAtPictureSize(HWND, int, int) { return false; }
 
 bool DrawWindowAtOwnResolution(HWND, int, int) { return false; }
 
+// Windows picks a multisampled pixel format only through a WGL extension;
+// the saver takes the plain format ChoosePixelFormat gives.
+void RequestMultisampling(int) {}
+
 bool CurrentPictureSize(HWND window, int* width, int* height) {
     RECT client = {};
     if (!GetClientRect(window, &client)) return false;

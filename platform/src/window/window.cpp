@@ -29,6 +29,7 @@ struct WindowClass {
 std::vector<WindowClass> windowClasses;
 std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> windows;
 std::uintptr_t nextWindowNumber = 1;
+int multisamplesAsked = 0;  // samples per pixel for the windows made from now on; 0 or 1 for none
 // Windows, their order of creation and the table itself are touched by the
 // thread that made them; PostMessageA from other threads only looks up.
 std::recursive_mutex tableMutex;
@@ -143,7 +144,18 @@ bool MakeTopLevelSurface(WindowRecord& record, const char* title, int x, int y, 
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // A scaled virtual screen is blitted into the window, which a
+    // multisampled window does not take.
+    const bool multisampled = multisamplesAsked > 1 && !record.coversVirtualScreen;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisampled ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisampled ? multisamplesAsked : 0);
     record.sdlWindow = SDL_CreateWindow(title != nullptr ? title : "", x, y, width, height, flags);
+    if (record.sdlWindow == nullptr && multisampled) {
+        // No such format here: without multisampling, then.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        record.sdlWindow = SDL_CreateWindow(title != nullptr ? title : "", x, y, width, height, flags);
+    }
     return record.sdlWindow != nullptr;
 }
 
@@ -469,6 +481,8 @@ bool DrawWindowAtPictureSize(HWND window, int width, int height) {
     record->followsParentSize = record->foreignChild != 0;
     return true;
 }
+
+void RequestMultisampling(int samples) { multisamplesAsked = samples; }
 
 bool DrawWindowAtOwnResolution(HWND window, int shapeWidth, int shapeHeight) {
     if (!DrawWindowAtPictureSize(window, shapeWidth, shapeHeight)) {
