@@ -20,9 +20,9 @@ void SetPerspective(float fieldOfView);
 // pixels: scaled with the window, within what the GL allows.
 int ScaledCaptureSize(int virtualSize);
 // Clears, then sets a square perspective viewport of `size` pixels in the
-// lower-left corner for drawing what CopyToTexture takes.
+// picture's lower-left corner for drawing what CopyToTexture takes.
 void BeginSquareCapture(float fieldOfView, int size);
-// Copies the lower-left size x size pixels into the texture, clears colour
-// (and depth when asked) and restores the full-window viewport.
+// Copies the picture's lower-left size x size pixels into the texture, clears
+// colour (and depth when asked) and restores the full-picture viewport.
 void CopyToTexture(int size, const StoredTexture* texture, int windowWidth, int windowHeight,
                    unsigned char clearDepth);
