@@ -69,6 +69,11 @@ if ! SPARSE_WINE_SAVER_ONLY=1 xvfb-run -a -s "-screen 0 640x480x24 -noreset" \
   tests/windows/wine_session.sh "$wine" "$windows_dir"; then
   failures=$((failures + 1))
 fi
+# Native on a wide screen: the display mode stays, the picture sits between bars.
+if ! SPARSE_WINE_SAVER_ONLY=1 SPARSE_WINE_RESOLUTION=2 xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
+  tests/windows/wine_session.sh "$wine" "$windows_dir"; then
+  failures=$((failures + 1))
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "Windows stage: $failures failure(s)"
