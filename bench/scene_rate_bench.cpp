@@ -1,5 +1,6 @@
 // Frames per second of every scene of the intro, drawn as the saver draws
-// them (IntroFrame, then PresentFrame) on a hidden 640 x 480 window. Each
+// them (IntroFrame, then PresentFrame) on a hidden 640 x 480 window, and of a
+// few scenes at 1920 x 1440, the picture drawn at that resolution. Each
 // scene is reached by stepping the intro's clock at 60 frames per second,
 // then a few hundred of its frames are drawn and timed one by one; the
 // counters give the median and the worst frame of the scene. The software
@@ -26,8 +27,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kOriginalHeight = 480;  // pixels; the width is 4/3 of the height
+constexpr int kLargeHeight = 1440;
 constexpr int kFps = 60;             // the clock the frames are stepped and drawn on
 constexpr int kFramesPerBeat = 29;   // at 60 fps each beat waits for its 29th frame
 constexpr int kFramesPerScene = 16 * kFramesPerBeat;
@@ -73,8 +74,10 @@ double WorstRate(const std::vector<double>& seconds) {
 
 void SceneRate(benchmark::State& state) {
     const int scene = int(state.range(0));
+    const int height = int(state.range(1));
+    const int width = height * 4 / 3;
     HeadlessGl gl;
-    if (!gl.Open(kWidth, kHeight)) {
+    if (!gl.Open(width, height)) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -83,7 +86,7 @@ void SceneRate(benchmark::State& state) {
     saverSettings = &settings;
     saverWindow = gl.window;
     introHost = {gl.window, false, PresentFrame};
-    ViewportSize = {kWidth, kHeight};
+    ViewportSize = {width, height};
     std::vector<double> firstPass;
     std::vector<double> laterPass;
     for (auto _ : state) {
@@ -99,6 +102,11 @@ void SceneRate(benchmark::State& state) {
     introHost = {};
     saverSettings = nullptr;
 }
-BENCHMARK(SceneRate)->DenseRange(0, kSceneCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneRate)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kSceneCount - 1, 1), {kOriginalHeight}})
+    ->ArgsProduct({{0, 4, 7, 11}, {kLargeHeight}})
+    ->ArgNames({"scene", "height"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,7 +25,7 @@ bool counterTimeFromCaller = false;
 
 namespace {
 
-constexpr int kCaptureSize = 512;     // pixels per side of the mesh's render-to-texture
+constexpr int kCaptureSize = 512;     // virtual pixels per side of the mesh's render-to-texture
 constexpr float kInfoTextSize = 50.0f;
 constexpr int kInfoCopies = 5;        // what DrawInfoLine draws of each line
 constexpr int kMirrorCount = 6;
@@ -128,11 +128,12 @@ void DrawMeshScene(const FrameTimes& f) {
     glEnable(GL_TEXTURE_2D);
     SetPerspective45();
     glTranslatef(0.0f, 0.0f, 2.0f);
-    BeginSquareCapture(45.0f, kCaptureSize);
+    const int captureSize = ScaledCaptureSize(kCaptureSize);
+    BeginSquareCapture(45.0f, captureSize);
     BindTexture(Texture(introResources.environmentTexture));
     DrawDeformedMesh(f.t, beatClock.sceneNumber, 1.0f, 10);
     const StoredTexture* capture = Texture(introResources.captureTexture);
-    CopyToTexture(kCaptureSize, capture, ViewportSize.width, ViewportSize.height, 0);
+    CopyToTexture(captureSize, capture, ViewportSize.width, ViewportSize.height, 0);
     SetPerspective45();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const float swing = 40.0f * f.sinceBeat;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the README's pictures of the intro, one per scene, into docs/scenes/
 # (scene-00.png … scene-12.png): each a frame captured at 640 x 480 on the
-# intro's own clock, shrunk to 320 x 240. Run it again when a change to the
-# pictures is intended:
+# intro's own clock, shrunk to 320 x 240; and the frame of scene 9 drawn at
+# 1920 x 1440, four samples per pixel (docs/scene-09-1920x1440.png). Run it
+# again when a change to the pictures is intended:
 #   scripts/capture-pictures.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,4 +30,11 @@ for scene in $(seq 0 12); do
   convert "$work/$scene/frame-000000.png" -resize 320x240 -strip \
     "$out/scene-$(printf %02d "$scene").png"
 done
-echo "Wrote $out/scene-00.png … scene-12.png"
+# The same moment of scene 9, finer.
+large=docs/scene-09-1920x1440.png
+frame=$((464 * 9 + offsets[9]))
+from=$(awk -v f="$frame" -v r="$fps" 'BEGIN { printf "%.6f", f / r }')
+to=$(awk -v f="$frame" -v r="$fps" 'BEGIN { printf "%.6f", (f + 1) / r }')
+"$build/sparse-render" --frames "$work/large" --fps "$fps" --from "$from" --to "$to" --size 1920x1440 --samples 4
+convert "$work/large/frame-000000.png" -strip "$large"
+echo "Wrote $out/scene-00.png … scene-12.png and $large"

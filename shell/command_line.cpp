@@ -153,6 +153,19 @@ CommandLineChoice CombineWithSwitch(CommandLineChoice options, const std::string
     return options;
 }
 
+bool ParseResolution(const std::string& text, ResolutionChoice* resolution) {
+    if (text == "auto") {
+        *resolution = ResolutionChoice::Auto;
+    } else if (text == "original") {
+        *resolution = ResolutionChoice::Original;
+    } else if (text == "native") {
+        *resolution = ResolutionChoice::Native;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 CommandLineChoice ParseGnuOptions(const std::vector<std::string>& arguments) {
     CommandLineChoice choice = Choice(RunMode::Configure, nullptr);
     std::string modeOption;  // as typed, for a complaint
@@ -180,6 +193,17 @@ CommandLineChoice ParseGnuOptions(const std::vector<std::string>& arguments) {
             choice.sound = SoundChoice::On;
         } else if (name == "--no-sound" && !hasValue) {
             choice.sound = SoundChoice::Off;
+        } else if (name == "--resolution") {
+            std::string text = value;
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) {
+                    return BadOption("option '--resolution' needs auto, original or native");
+                }
+                text = arguments[++i];
+            }
+            if (!ParseResolution(text, &choice.resolution)) {
+                return BadOption("'" + text + "' is not a resolution: auto, original or native");
+            }
         } else if (name == "--window" && !hasValue) {
             choice.mode = RunMode::Window;
             choice.parent = nullptr;

@@ -12,6 +12,9 @@
 // What --sound and --no-sound make of the stored "Sound" for this run.
 enum class SoundChoice { Stored, On, Off };
 
+// What --resolution makes of the stored "Resolution" for this run.
+enum class ResolutionChoice { Stored, Auto, Original, Native };
+
 // Run the mode, or print the help, the version, or a bad option's complaint.
 enum class CommandLineRequest { Run, Help, Version, BadOption };
 
@@ -19,6 +22,7 @@ struct CommandLineChoice {
     RunMode mode = RunMode::None;
     HWND parent = nullptr;
     SoundChoice sound = SoundChoice::Stored;
+    ResolutionChoice resolution = ResolutionChoice::Stored;
     CommandLineRequest request = CommandLineRequest::Run;
     // --root, or GNU-style options naming no window: the window in
     // XSCREENSAVER_WINDOW, else (with --root) the whole screen.

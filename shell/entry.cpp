@@ -37,6 +37,11 @@ void PrintHelp() {
         "                      else onto the whole screen\n"
         "  --window-id ID      draw into the window ID (decimal or 0x-hex)\n"
         "  --sound, --no-sound play the music or not for this run, whatever the setting\n"
+        "  --resolution WHICH  how large to draw, for this run, whatever the setting:\n"
+        "                      original  at 640 x 480, scaled up to the screen\n"
+        "                      native    at the screen's (or window's) own resolution\n"
+        "                      auto      native on a hardware OpenGL renderer, original\n"
+        "                                on a software one (the default)\n"
         "  --help              show this help and end\n"
         "  --version           show the version and end\n"
         "\n"
@@ -94,6 +99,22 @@ void ChooseSound(SaverSettings* settings, SoundChoice choice) {
     }
     if (settings->sound != 0 && DrawsTheIntro(runMode) && !TakeMusicLock(kMusicHandOverMilliseconds)) {
         settings->sound = 0;
+    }
+}
+
+void ChooseResolution(SaverSettings* settings, ResolutionChoice choice) {
+    switch (choice) {
+        case ResolutionChoice::Stored:
+            return;
+        case ResolutionChoice::Auto:
+            settings->resolution = Resolution::Auto;
+            return;
+        case ResolutionChoice::Original:
+            settings->resolution = Resolution::Original;
+            return;
+        case ResolutionChoice::Native:
+            settings->resolution = Resolution::Native;
+            return;
     }
 }
 
@@ -156,6 +177,7 @@ int RunSaverEntry(HINSTANCE instance, const char* commandLine, int showCommand) 
     LoadSystemSaverSettings(saverSettings);
     LoadOwnSettings(saverSettings);
     ChooseSound(saverSettings, choice.sound);
+    ChooseResolution(saverSettings, choice.resolution);
 
     if (runMode == RunMode::ChangePassword) {
         ChangeSaverPassword(choice.parent);

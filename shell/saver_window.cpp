@@ -2,6 +2,8 @@
 
 #include "intro/intro.h"
 #include "intro/viewport.h"
+#include "picture_box.h"
+#include "picture_resolution.h"
 #include "platform/include/platform_services.h"
 #include "settings.h"
 #include "window_proc.h"
@@ -15,6 +17,7 @@ HWND saverWindow = nullptr;
 namespace {
 
 constexpr const char* kClassName = "OpenGL";
+constexpr const char* kProbeClassName = "OpenGL renderer probe";
 constexpr const char* kWindowName = "SaverWindow";
 constexpr WORD kIconGroup = 1;
 constexpr int kSaverWidth = 640;    // pixels
@@ -66,18 +69,60 @@ void KeepDesktopMode(HWND parent) {
     ReleaseDC(parent, dc);
 }
 
-void SwitchToSaverMode() {
+// True when the display now shows 640 x 480. A refusal is no reason to stop
+// an unattended saver: the caller covers the screen at its current mode.
+bool SwitchToSaverMode() {
     DEVMODEA mode = {};
     mode.dmSize = kDevModeSize;
     mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
     mode.dmBitsPerPel = kSaverBitsPerPixel;
     mode.dmPelsWidth = kSaverWidth;
     mode.dmPelsHeight = kSaverHeight;
-    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
-        MessageBoxA(nullptr, "FullScreen mode not available", "CW Intro", MB_OK);
-    } else {
-        ShowCursor(FALSE);
+    return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+LRESULT CALLBACK ProbeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Which renderer a context of ours gets, asked on a hidden window of its own
+// before the display mode is chosen. A probe that fails counts as hardware.
+bool ProbeSoftwareRenderer() {
+    WNDCLASSA probeClass = {};
+    probeClass.style = CS_OWNDC;
+    probeClass.lpfnWndProc = ProbeWindowProc;
+    probeClass.hInstance = moduleInstance;
+    probeClass.lpszClassName = kProbeClassName;
+    RegisterClassA(&probeClass);
+    HWND probe = CreateWindowExA(0, kProbeClassName, kWindowName, WS_POPUP, 0, 0, kSaverWidth, kSaverHeight,
+                                 nullptr, nullptr, moduleInstance, nullptr);
+    bool software = false;
+    if (probe != nullptr) {
+        HDC dc = GetDC(probe);
+        PIXELFORMATDESCRIPTOR request = PixelFormatRequest();
+        const int format = ChoosePixelFormat(dc, &request);
+        if (format != 0 && SetPixelFormat(dc, format, &request)) {
+            if (HGLRC context = wglCreateContext(dc)) {
+                if (wglMakeCurrent(dc, context)) {
+                    software = CurrentRendererIsSoftware();
+                    wglMakeCurrent(nullptr, nullptr);
+                }
+                wglDeleteContext(context);
+            }
+        }
+        ReleaseDC(probe, dc);
+        DestroyWindow(probe);
     }
+    UnregisterClassA(kProbeClassName, moduleInstance);
+    return software;
+}
+
+bool ChooseNativeResolution() {
+    const Resolution resolution = saverSettings != nullptr ? saverSettings->resolution : Resolution::Auto;
+    if (resolution != Resolution::Auto) {
+        return resolution == Resolution::Native;
+    }
+    return !ProbeSoftwareRenderer();
 }
 
 // After a failed set-up the window and the running-saver flag go, so the
@@ -95,21 +140,32 @@ void TearDownWindow(HWND window, HDC dc) {
     saverWindow = nullptr;
 }
 
-// The picture stays 640 x 480 and is scaled into the window with its shape
-// kept; where the platform cannot, the intro draws at the window's size.
-WindowSize PictureSize(HWND window, int width, int height) {
-    if (runMode != RunMode::Window && runMode != RunMode::Embedded) {
-        return {width, height};
+// Native: the picture is drawn at the window's own resolution, 4:3 with
+// black bars. Original: at 640 x 480, scaled into the window with its shape
+// kept, unless the display itself was switched to 640 x 480. Where the
+// platform cannot scale, the picture is drawn at the window's resolution and
+// the shell letterboxes it. True when the shell letterboxes.
+bool PlacePicture(HWND window, bool native, bool displaySwitched) {
+    if (native) {
+        return !DrawWindowAtOwnResolution(window, kSaverWidth, kSaverHeight);
     }
-    if (DrawWindowAtPictureSize(window, kSaverWidth, kSaverHeight)) {
-        return {kSaverWidth, kSaverHeight};
-    }
-    RECT client = {0, 0, width, height};
-    GetClientRect(window, &client);
-    return {client.right - client.left, client.bottom - client.top};
+    return !displaySwitched && !DrawWindowAtPictureSize(window, kSaverWidth, kSaverHeight);
 }
 
-void RunMessageLoop() {
+// Before every frame: a window drawn at its own resolution follows its
+// drawable's size.
+void FollowPictureSize(bool letterboxHere) {
+    int width = ViewportSize.width;
+    int height = ViewportSize.height;
+    CurrentPictureSize(saverWindow, &width, &height);
+    if (letterboxHere) {
+        LetterboxNextFrame(FitPictureBox(width, height, kSaverWidth, kSaverHeight));
+    } else {
+        ViewportSize = {width, height};
+    }
+}
+
+void RunMessageLoop(bool letterboxHere) {
     MSG message;
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -119,6 +175,7 @@ void RunMessageLoop() {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         } else {
+            FollowPictureSize(letterboxHere);
             IntroFrame();
             PresentFrame();
         }
@@ -139,6 +196,8 @@ void RunSaverWindow(HWND parent, int showCommand) {
         return;
     }
     KeepDesktopMode(parent);
+    const bool native = ChooseNativeResolution();
+    bool displaySwitched = false;
 
     int width = kSaverWidth;
     int height = kSaverHeight;
@@ -156,7 +215,14 @@ void RunSaverWindow(HWND parent, int showCommand) {
         style = WS_CHILD | WS_VISIBLE;
         owner = parent;
     } else if (runMode == RunMode::Saver) {
-        SwitchToSaverMode();
+        // The whole monitor is covered in every case: at 640 x 480 when the
+        // display switched, else at the desktop's own mode.
+        displaySwitched = !native && SwitchToSaverMode();
+        if (!displaySwitched && SavedDisplayMode.width > 0 && SavedDisplayMode.height > 0) {
+            width = static_cast<int>(SavedDisplayMode.width);
+            height = static_cast<int>(SavedDisplayMode.height);
+        }
+        ShowCursor(FALSE);
     } else if (runMode == RunMode::Window) {
         style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
         x = CW_USEDEFAULT;
@@ -175,7 +241,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     if (runMode == RunMode::Saver) {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
     }
-    const WindowSize picture = PictureSize(saverWindow, width, height);
+    const bool letterboxHere = PlacePicture(saverWindow, native, displaySwitched);
 
     HDC dc = GetDC(saverWindow);
     PIXELFORMATDESCRIPTOR pixelFormat = PixelFormatRequest();
@@ -197,13 +263,13 @@ void RunSaverWindow(HWND parent, int showCommand) {
     HGLRC context = wglCreateContext(dc);
     wglMakeCurrent(dc, context);
 
-    ViewportSize = picture;
+    FollowPictureSize(letterboxHere);
     introHost = {saverWindow, saverSettings != nullptr && saverSettings->sound != 0, PresentFrame};
     IntroStartup();
     ReportSilentMusic(introMusic);
     ShowWindow(saverWindow, showCommand);
 
-    RunMessageLoop();
+    RunMessageLoop(letterboxHere);
 
     IntroShutdown();
     wglMakeCurrent(nullptr, nullptr);
@@ -211,6 +277,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     wglDeleteContext(context);
     saverWindow = nullptr;
     introHost = {};
+    ViewportOrigin = {0, 0};
     if (runMode == RunMode::Saver) {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
     }

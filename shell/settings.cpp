@@ -62,11 +62,23 @@ void LoadSystemSaverSettings(SaverSettings* settings) {
     RegCloseKey(key);
 }
 
+Resolution ResolutionFromNumber(DWORD number) {
+    switch (number) {
+        case DWORD(Resolution::Original):
+            return Resolution::Original;
+        case DWORD(Resolution::Native):
+            return Resolution::Native;
+        default:
+            return Resolution::Auto;
+    }
+}
+
 void LoadOwnSettings(SaverSettings* settings) {
     if (settings == nullptr) {
         return;
     }
     settings->sound = kDefaultSound;
+    settings->resolution = Resolution::Auto;
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kOwnKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
         return;
@@ -74,6 +86,9 @@ void LoadOwnSettings(SaverSettings* settings) {
     DWORD number = 0;
     if (QueryFourByteValue(key, kSoundValueName, number)) {
         settings->sound = number;
+    }
+    if (QueryFourByteValue(key, kResolutionValueName, number)) {
+        settings->resolution = ResolutionFromNumber(number);
     }
     RegCloseKey(key);
 }

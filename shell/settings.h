@@ -9,6 +9,11 @@
 // another program gives (XScreenSaver's), following its size.
 enum class RunMode { None = 0, Configure = 1, ChangePassword = 2, Preview = 3, Saver = 4, Window = 5, Embedded = 6 };
 
+// How large the picture is drawn: Original at 640 x 480, scaled up; Native
+// at the screen's or window's own resolution; Auto native on a hardware
+// renderer, original on a software one. The numbers are the registry's.
+enum class Resolution : DWORD { Auto = 0, Original = 1, Native = 2 };
+
 struct SaverSettings {
     HWND window = nullptr;
     LONG passwordDelay = 0;   // seconds
@@ -18,6 +23,7 @@ struct SaverSettings {
     BOOL inPasswordCheck = FALSE;
     BOOL closeRequested = FALSE;
     DWORD sound = 0;          // 0 silent, anything else plays the music
+    Resolution resolution = Resolution::Auto;
 };
 
 struct DisplayMode {
@@ -35,9 +41,13 @@ extern SaverSettings* saverSettings;
 // Zero until the window set-up reads the desktop; written back at exit.
 extern DisplayMode SavedDisplayMode;
 
-// The saver's own registry key (under HKEY_CURRENT_USER) and its one value.
+// The saver's own registry key (under HKEY_CURRENT_USER) and its values.
 inline constexpr const char* kOwnSettingsKey = "Software\\Qe\\Sparse Saver";
 inline constexpr const char* kSoundValueName = "Sound";
+inline constexpr const char* kResolutionValueName = "Resolution";
+
+// The stored number as a choice: anything but 1 or 2 is Auto.
+Resolution ResolutionFromNumber(DWORD number);
 
 void LoadSystemSaverSettings(SaverSettings* settings);
 void LoadOwnSettings(SaverSettings* settings);

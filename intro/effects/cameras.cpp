@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -52,28 +53,45 @@ void ClearOutsideWindow(int size, int windowWidth, int windowHeight) {
 
 void SetPixelProjection() {
     const WindowSize size = ViewportSize;
-    glViewport(0, 0, size.width, size.height);
+    glViewport(ViewportOrigin.x, ViewportOrigin.y, size.width, size.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // An empty window still gets a valid volume: glOrtho refuses a flat one.
-    glOrtho(0.0, std::max(size.width, 1), std::max(size.height, 1), 0.0, -1.0, 1.0);
+    // Virtual pixels: whatever the window's resolution, the overlays keep
+    // their places. An empty window still gets a valid volume: glOrtho
+    // refuses a flat one.
+    const PixelSpace space = PixelSpaceOf(size);
+    glOrtho(0.0, std::max(space.width, 1.0), std::max(space.height, 1.0), 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
 
 void SetPerspective(float fieldOfView) {
     const WindowSize size = ViewportSize;
-    glViewport(0, 0, size.width, size.height);
+    glViewport(ViewportOrigin.x, ViewportOrigin.y, size.width, size.height);
     LoadPerspective(fieldOfView, AspectOf(size.width, size.height));
 }
 
 void SetPerspective45() { SetPerspective(float(kDefaultFieldOfView)); }
 
+int ScaledCaptureSize(int virtualSize) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    largest = std::min({largest, viewport[0], viewport[1]});
+    // Before 2.0 a GL may take only powers of two (512 is one).
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool anySide = (version != nullptr && version[0] >= '2' && version[0] <= '9') ||
+                         (extensions != nullptr && std::strstr(extensions, "GL_ARB_texture_non_power_of_two"));
+    return CaptureSide(virtualSize, PictureScale(ViewportSize), largest > 0 ? largest : virtualSize, anySide);
+}
+
 void BeginSquareCapture(float fieldOfView, int size) {
     // Clearing ignores the viewport: the whole window is cleared.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     LoadPerspective(fieldOfView, AspectOf(size, size));
-    glViewport(0, 0, size, size);
+    glViewport(ViewportOrigin.x, ViewportOrigin.y, size, size);
     glLoadIdentity();
 }
 
@@ -82,9 +100,9 @@ void CopyToTexture(int size, const StoredTexture* texture, int windowWidth, int 
     glFlush();
     if (texture != nullptr) {
         glBindTexture(GL_TEXTURE_2D, texture->glName);
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ViewportOrigin.x, ViewportOrigin.y, size, size, 0);
         ClearOutsideWindow(size, windowWidth, windowHeight);
     }
     glClear(clearDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
-    glViewport(0, 0, windowWidth, windowHeight);
+    glViewport(ViewportOrigin.x, ViewportOrigin.y, windowWidth, windowHeight);
 }

@@ -11,14 +11,18 @@ struct StoredTexture;
 constexpr float kNearPlane = 0.1f;
 constexpr double kFarPlane = 600.0;
 
-// Window pixels, origin top-left, y down; eye z -1..1.
+// Virtual pixels (480 to the window's height), origin top-left, y down;
+// eye z -1..1.
 void SetPixelProjection();
 void SetPerspective45();
 void SetPerspective(float fieldOfView);
+// The side in window pixels of a square capture of `virtualSize` virtual
+// pixels: scaled with the window, within what the GL allows.
+int ScaledCaptureSize(int virtualSize);
 // Clears, then sets a square perspective viewport of `size` pixels in the
-// lower-left corner for drawing what CopyToTexture takes.
+// picture's lower-left corner for drawing what CopyToTexture takes.
 void BeginSquareCapture(float fieldOfView, int size);
-// Copies the lower-left size x size pixels into the texture, clears colour
-// (and depth when asked) and restores the full-window viewport.
+// Copies the picture's lower-left size x size pixels into the texture, clears
+// colour (and depth when asked) and restores the full-picture viewport.
 void CopyToTexture(int size, const StoredTexture* texture, int windowWidth, int windowHeight,
                    unsigned char clearDepth);

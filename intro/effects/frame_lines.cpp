@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kInsetY = 40.0f;  // pixels from the top and bottom edges
 constexpr float kInsetX = 15.0f;  // pixels from the left and right edges
+constexpr float kLineWidth = 1.0f;  // pixels
 constexpr float kDepth = -1.0f;   // flat overlays lie at the near end of the pixel volume
 constexpr float kColour[4] = {1.0f, 1.0f, 1.0f, 0.7f};
 
@@ -31,10 +32,11 @@ void DrawFrameLines() {
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(1.0f);
+    glLineWidth(ScaledPixels(kLineWidth));
     SetPixelProjection();
-    const auto w = float(ViewportSize.width);
-    const auto h = float(ViewportSize.height);
+    const PixelSpace space = PixelSpaceOf(ViewportSize);
+    const auto w = float(space.width);
+    const auto h = float(space.height);
     DrawBracket(w, kInsetY, kInsetX, kInsetY, kInsetX, h);
     DrawBracket(0.0f, h - kInsetY, w - kInsetX, h - kInsetY, w - kInsetX, 0.0f);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "intro/random.h"
+#include "intro/viewport.h"
 
 FlareTable flareTable;
 
@@ -21,7 +22,8 @@ constexpr float kPhaseStep = 0.005f;          // per ball drawn, not per second
 constexpr float kTumbleRate = 0.5f;
 constexpr int kArcPoints = 16;
 constexpr float kArcSpacing = 0.0625f;        // radians between arc points
-constexpr float kArcLineWidth = 3.0f;
+constexpr float kArcLineWidth = 3.0f;         // pixels
+constexpr float kLineWidth = 1.0f;            // pixels, GL's default, left for whoever draws next
 constexpr float kFirstShellScale = 1.6f;
 constexpr float kShellScaleStep = 0.2f;
 constexpr float kShellRadius = 0.4f;
@@ -60,7 +62,7 @@ void DrawFlareArc(const float position[3], float tumbleX, float tumbleY, float t
     glRotatef(tumbleY, 0.0f, 1.0f, 0.0f);
     glRotatef(tumbleZ, 0.0f, 0.0f, 1.0f);
     glDisable(GL_TEXTURE_2D);
-    glLineWidth(kArcLineWidth);
+    glLineWidth(ScaledPixels(kArcLineWidth));
     glBegin(GL_LINE_STRIP);
     const float radius = flareTable.orbitRadius;
     for (int i = 0; i < kArcPoints; ++i) {
@@ -75,7 +77,7 @@ void DrawFlareArc(const float position[3], float tumbleX, float tumbleY, float t
     const float colour[4] = {r, g, b, a};
     glColor4fv(colour);
     glPopMatrix();
-    glLineWidth(1.0f);
+    glLineWidth(ScaledPixels(kLineWidth));
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "effects.h"
+#include "intro/viewport.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void DrawKnot(float thickness, float ringRadius) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_TEXTURE_2D);
-    glPointSize(kPointSize);
+    glPointSize(ScaledPixels(kPointSize));
     glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
     knotThickness = float(double(knotThickness) + kPointPassGrowth);
     knotRingRadius = float(double(knotRingRadius) + kPointPassGrowth);

@@ -15,6 +15,7 @@
 #include "intro/intro_resources.h"
 #include "intro/random.h"
 #include "intro/texture_store.h"
+#include "intro/viewport.h"
 
 namespace {
 
@@ -92,6 +93,17 @@ int ClampLength(int length) { return std::clamp(length, 0, kLineBytes - 1); }
 
 float Advance(const OutlineFont* font, char character, float spacing) {
     return (spacing + 1.0f) * font->metrics[character - kFirstGlyph].gmfCellIncX;
+}
+
+// Eye planes s = scale x, t = scale y, given under an identity modelview.
+void SetWindowPixelPlanes(float scale) {
+    const GLfloat sPlane[4] = {scale, 0.0f, 0.0f, 0.0f};
+    const GLfloat tPlane[4] = {0.0f, scale, 0.0f, 0.0f};
+    glPushMatrix();
+    glLoadIdentity();
+    glTexGenfv(GL_S, GL_EYE_PLANE, sPlane);
+    glTexGenfv(GL_T, GL_EYE_PLANE, tPlane);
+    glPopMatrix();
 }
 
 }  // namespace
@@ -187,9 +199,12 @@ void DrawInfoLine(float t, float t0, float t1, float t2, float t3, float x, floa
     BindTexture(GetTexture(&textureStore, introResources.environmentTexture));
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
-    // Default eye planes: s and t follow the window pixels.
+    // s and t follow the window pixels, as the default eye planes make them at
+    // 640 x 480: the repeating texture is then sampled at the same place in
+    // every pixel, whatever the resolution, and shows no finer pattern.
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    SetWindowPixelPlanes(PictureScale(ViewportSize));
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glDisable(GL_LIGHTING);
@@ -197,6 +212,7 @@ void DrawInfoLine(float t, float t0, float t1, float t2, float t3, float x, floa
     // The text is printed, never read as a format.
     DrawLetterWave(introResources.font, kInfoCopies, t, t0, t1, t2, t3, x, y, size, kInfoStretchY, kInfoSpacing,
                    kInfoAngle, text == nullptr ? nullptr : "%s", text);
+    SetWindowPixelPlanes(1.0f);  // the defaults again
     // Texture-coordinate generation stays on: what follows switches it as it needs.
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);

@@ -47,8 +47,9 @@ void AppendCorner(RippleGridArrays* arrays, float x, float y, RippleTexCoordPair
 // Rows are passed negated, so t runs from 0 at the top to about -1 at the
 // bottom and a repeating texture shows the right way up under y down.
 void RebuildRippleGrid(RippleGridArrays* arrays, float frequency, float damping) {
-    const float width = float(ViewportSize.width);
-    const float height = float(ViewportSize.height);
+    const PixelSpace space = PixelSpaceOf(ViewportSize);
+    const auto width = float(space.width);
+    const auto height = float(space.height);
     arrays->count = 0;
     for (int j = 0; j < kRippleCells; ++j) {
         const float top = height * float(j) / kCellsPerSide;

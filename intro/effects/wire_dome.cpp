@@ -8,6 +8,7 @@
 #include "intro/effects/effects.h"
 #include "intro/intro_resources.h"
 #include "intro/texture_store.h"
+#include "intro/viewport.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr int kDomeStacks = 24;
 void DrawWireDome(const float (&rotation)[3], const float (&colour)[4]) {
     BindTexture(GetTexture(&textureStore, introResources.domeTexture));
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glLineWidth(kLineWidth);
+    glLineWidth(ScaledPixels(kLineWidth));
     glPushMatrix();
     glLoadIdentity();
     SetPerspective(kWideLens);

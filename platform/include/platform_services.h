@@ -24,6 +24,22 @@ void ReleaseMusicLock();
 // window cannot (no such window of ours, or a size that is not positive).
 bool DrawWindowAtPictureSize(HWND window, int width, int height);
 
+// As DrawWindowAtPictureSize, but the picture of this shape is drawn at the
+// largest size that fits the window's drawable, in its own pixels, and
+// follows the drawable as it changes. false where the platform cannot: the
+// intro then draws at the window's size.
+bool DrawWindowAtOwnResolution(HWND window, int shapeWidth, int shapeHeight);
+
+// The size GL draws the window's picture at now (its client size when
+// nothing is scaled). Read before every frame.
+bool CurrentPictureSize(HWND window, int* width, int* height);
+
+// Top-level windows made from now on draw into a buffer of this many
+// samples per pixel where the GL offers one, into a plain one where not; 0
+// or 1 for none. A window whose picture the platform scales never is: the
+// scaling leaves the edges as smooth as the picture's resolution allows.
+void RequestMultisampling(int samples);
+
 // Between a normal window and full screen on its monitor.
 bool ToggleWindowFullScreen(HWND window);
 

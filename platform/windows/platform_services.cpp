@@ -52,6 +52,20 @@ void ReleaseMusicLock() {
 // Windows scales nothing for us: the intro draws at the window's own size.
 bool DrawWindowAtPictureSize(HWND, int, int) { return false; }
 
+bool DrawWindowAtOwnResolution(HWND, int, int) { return false; }
+
+// Windows picks a multisampled pixel format only through a WGL extension;
+// the saver takes the plain format ChoosePixelFormat gives.
+void RequestMultisampling(int) {}
+
+bool CurrentPictureSize(HWND window, int* width, int* height) {
+    RECT client = {};
+    if (!GetClientRect(window, &client)) return false;
+    *width = client.right - client.left;
+    *height = client.bottom - client.top;
+    return true;
+}
+
 bool ToggleWindowFullScreen(HWND window) {
     if (!IsWindow(window)) return false;
     if (windowedPlacement.window == window) {

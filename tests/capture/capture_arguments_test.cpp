@@ -88,6 +88,36 @@ TEST(CaptureArguments, NamesWhatIsWrongOnOneLine) {
     }
 }
 
+TEST(CaptureArguments, SamplesAreOneUnlessGiven) {
+    struct Case {
+        std::vector<const char*> arguments;
+        bool accepted;
+        int samples;
+    };
+    const Case cases[] = {
+        {{"--frames", "f"}, true, 1},
+        {{"--frames", "f", "--samples", "4"}, true, 4},
+        {{"--frames", "f", "--samples=16"}, true, 16},
+        {{"--frames", "f", "--samples", "1"}, true, 1},
+        {{"--frames", "f", "--samples", "0"}, false, 0},
+        {{"--frames", "f", "--samples", "17"}, false, 0},
+        {{"--frames", "f", "--samples", "four"}, false, 0},
+        {{"--frames", "f", "--samples", "-4"}, false, 0},
+        {{"--frames", "f", "--samples"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        CaptureArguments parsed;
+        std::string error;
+        ASSERT_EQ(Parse(c.arguments, &parsed, &error), c.accepted) << c.arguments.back() << ": " << error;
+        if (c.accepted) {
+            EXPECT_EQ(parsed.samples, c.samples);
+        } else {
+            EXPECT_NE(error.find("--samples"), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(CaptureArguments, OddSizesAreFineForFrames) {
     CaptureArguments parsed;
     std::string error;

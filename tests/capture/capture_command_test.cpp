@@ -237,6 +237,32 @@ TEST_F(CaptureCommandTest, TheSameSpanGivesTheSameFramesVideoAndMusic) {
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"a", "a.mp4", "b", "b.mp4"}));
 }
 
+// A size of another shape than 4:3 shows the 4:3 picture between black bars,
+// as the saver does on such a screen; multisampling smooths its edges.
+TEST_F(CaptureCommandTest, AWideSizeIsLetterboxedAndSamplesSmoothTheEdges) {
+    const std::vector<std::string> wide = {"--fps", "10", "--from", "3", "--to", "3.1", "--size", "320x180"};
+    ASSERT_EQ(Run(With(wide, {"--frames", At("plain")})).status, 0);
+    ASSERT_EQ(Run(With(wide, {"--frames", At("smooth"), "--samples", "4"})).status, 0);
+    const DecodedPng plain = ReadPng(At("plain") + "/" + FrameName(0), PNG_FORMAT_RGB);
+    const DecodedPng smooth = ReadPng(At("smooth") + "/" + FrameName(0), PNG_FORMAT_RGB);
+    ASSERT_TRUE(plain.ok);
+    ASSERT_TRUE(smooth.ok);
+    ASSERT_EQ(plain.width, 320);
+    ASSERT_EQ(plain.height, 180);
+    // 180 high holds a 240-wide picture: bars of 40 on either side.
+    const auto sum = [&](const DecodedPng& png, int x, int y) {
+        const std::size_t at = (std::size_t(y) * png.width + x) * 3;
+        return int(png.pixels[at]) + png.pixels[at + 1] + png.pixels[at + 2];
+    };
+    for (int y = 0; y < 180; y += 9) {
+        for (int x : {0, 39, 280, 319}) {
+            EXPECT_EQ(sum(plain, x, y), 0) << x << "," << y;
+        }
+        EXPECT_GT(sum(plain, 160, y), 150) << "the light picture at row " << y;
+    }
+    EXPECT_NE(plain.pixels, smooth.pixels);
+}
+
 TEST_F(CaptureCommandTest, LaterStartsShowWhatACaptureFromTheStartShows) {
     // At 5 fps a beat is 3 frames (0.6 s) and a scene 9.6 s: the whole loop
     // in as few frames as can be.

@@ -234,6 +234,23 @@ TEST_F(LinuxSaverTest, WindowModeIsAnOrdinaryTopLevelWindowThatEscapeEnds) {
     }
 }
 
+// Drawn at its own resolution, the picture follows the window's new size:
+// 900 x 400 holds a 533 x 400 picture between bars 183 pixels wide.
+TEST_F(LinuxSaverTest, NativeWindowModeFollowsTheWindowsSize) {
+    SaverProcess saver({"--window", "--no-sound", "--resolution", "native"});
+    XWindowId window = x.WaitForNamedWindow(kWindowTitle, 15s);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(Shows(window, 320, 240, true));
+    x.Resize(window, 900, 400);
+    // Beyond the old 640 pixels: only a frame drawn at the new size shows there.
+    EXPECT_TRUE(Shows(window, 710, 200, true));
+    EXPECT_TRUE(Shows(window, 190, 200, true));
+    EXPECT_TRUE(Shows(window, 176, 200, false));  // where the old picture was
+    EXPECT_TRUE(Shows(window, 724, 200, false));
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.WaitForExit(5s), 0);
+}
+
 TEST_F(LinuxSaverTest, WindowModeEndsWhenItsWindowIsClosed) {
     SaverProcess saver({"--window", "--no-sound"});
     XWindowId window = x.WaitForNamedWindow(kWindowTitle, 30s);

@@ -144,6 +144,28 @@ bool XDisplayConnection::Geometry(XWindowId window, WindowGeometry* geometry) {
     return true;
 }
 
+bool XDisplayConnection::Image(XWindowId window, int width, int height, std::vector<unsigned char>* rgb) {
+    errorSeen = false;
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    XSync(display_, False);
+    if (image == nullptr || errorSeen) {
+        return false;
+    }
+    rgb->resize(std::size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            unsigned char* out = rgb->data() + (std::size_t(y) * width + x) * 3;
+            out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            out[2] = static_cast<unsigned char>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
 bool XDisplayConnection::Pixel(XWindowId window, int x, int y, int rgb[3]) {
     errorSeen = false;
     XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);

@@ -45,6 +45,8 @@ public:
     bool Geometry(XWindowId window, WindowGeometry* geometry);
     // Red, green and blue of one pixel, 0-255 each; false if it cannot be read.
     bool Pixel(XWindowId window, int x, int y, int rgb[3]);
+    // The whole window as red, green, blue bytes, rows from the top.
+    bool Image(XWindowId window, int width, int height, std::vector<unsigned char>* rgb);
     XWindowId Root() const;
     // The window this one is transient for (WM_TRANSIENT_FOR), 0 if none.
     XWindowId TransientFor(XWindowId window);

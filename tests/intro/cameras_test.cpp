@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "intro/effects/cameras.h"
+#include "shell/picture_box.h"
 #include "intro/texture_store.h"
 
 namespace {
@@ -170,6 +171,52 @@ TEST_F(CamerasTest, SquareCaptureCopiesTheLowerLeftSquareAndRestoresTheViewport)
     glReadPixels(256, 256, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depthAfter);
     EXPECT_EQ(depthAfter, 1.0f) << "depth is cleared when the flag is set";
     ReleaseTextures(&store);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the platform scales nothing, the shell letterboxes: the helpers draw
+// at the box's origin, the capture reads the box's corner, clears stay in it
+// and the bars stay black.
+TEST_F(CamerasTest, APictureLetterboxedInTheWindowStaysInItsBox) {
+    const PictureBox box = FitPictureBox(kTestWidth, 240, 640, 480);  // a 320 x 240 box in a 640 x 240 strip
+    ASSERT_EQ(box.left, 160);
+    LetterboxNextFrame(box);
+    SetPerspective45();
+    GlMatrices m = ReadMatrices();
+    EXPECT_EQ(m.viewport[0], 160);
+    EXPECT_EQ(m.viewport[1], 0);
+    EXPECT_EQ(m.viewport[2], 320);
+    EXPECT_EQ(m.viewport[3], 240);
+    ExpectPerspective(m, 45.0, 320.0 / 240.0);
+
+    TextureStore store;
+    StoredTexture& texture = *GetTexture(&store, AddTexture(&store));
+    ASSERT_TRUE(AllocateTexels(&texture, 8));
+    CreateGlTexture(&texture);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    BeginSquareCapture(45.0f, 64);
+    m = ReadMatrices();
+    EXPECT_EQ(m.viewport[0], 160);
+    EXPECT_EQ(m.viewport[2], 64);
+    CopyToTexture(64, &texture, box.width, box.height, 1);
+    m = ReadMatrices();
+    EXPECT_EQ(m.viewport[0], 160);
+    EXPECT_EQ(m.viewport[2], 320);
+    std::vector<RgbaPixel> texels(64 * 64);
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels[0].g, 255) << "the box's corner, not the bar's";
+
+    const RgbaPixel bar = PixelAt(100, kTestHeight - 100);
+    const RgbaPixel picture = PixelAt(300, kTestHeight - 100);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+    EXPECT_EQ(picture.g, 255);
+    ReleaseTextures(&store);
+    glDisable(GL_SCISSOR_TEST);
+    ViewportOrigin = {0, 0};
 }
 
 }  // namespace

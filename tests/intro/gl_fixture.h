@@ -31,7 +31,7 @@ protected:
         windowClass.lpfnWndProc = Procedure;
         windowClass.lpszClassName = "IntroTest";
         RegisterClassA(&windowClass);  // already there after the first test
-        window = CreateWindowExA(0, "IntroTest", "intro test", WS_POPUP, 0, 0, kTestWidth, kTestHeight, nullptr,
+        window = CreateWindowExA(0, "IntroTest", "intro test", WS_POPUP, 0, 0, size.width, size.height, nullptr,
                                  nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         dc = GetDC(window);
@@ -46,8 +46,8 @@ protected:
         ASSERT_NE(context, nullptr);
         ASSERT_TRUE(wglMakeCurrent(dc, context));
         savedViewport = ViewportSize;
-        ViewportSize = {kTestWidth, kTestHeight};
-        glViewport(0, 0, kTestWidth, kTestHeight);
+        ViewportSize = size;
+        glViewport(0, 0, size.width, size.height);
     }
 
     void TearDown() override {
@@ -55,6 +55,8 @@ protected:
         wglMakeCurrent(nullptr, nullptr);
         if (context != nullptr) wglDeleteContext(context);
         if (window != nullptr) DestroyWindow(window);
+        context = nullptr;
+        window = nullptr;
     }
 
     // Pixel at window column x and row y counted from the top, as on screen.
@@ -72,6 +74,8 @@ protected:
 
     static bool Enabled(GLenum capability) { return glIsEnabled(capability) == GL_TRUE; }
 
+    // The window's size; PixelAt and ReadFrame assume the usual one.
+    WindowSize size = {kTestWidth, kTestHeight};
     HWND window = nullptr;
     HDC dc = nullptr;
     HGLRC context = nullptr;

@@ -213,6 +213,8 @@ TEST_F(SceneryTest, WireDomeLeavesFilledPolygonsAndTheNormalCamera) {
 // The brackets run 40 pixels inside the top and bottom edges and 15 inside
 // the left and right edges of the window, whatever its size; a viewport
 // smaller than the test window sits in its lower-left corner.
+// The brackets sit at 40 and 15 pixels of the 480-high picture: in a
+// window 300 high at 25 and 9.375, with lines k = 0.625 wide.
 TEST_F(SceneryTest, FrameLinesFollowTheWindowSize) {
     struct Size {
         int width, height;
@@ -242,19 +244,25 @@ TEST_F(SceneryTest, FrameLinesFollowTheWindowSize) {
         };
         const int w = size.width;
         const int h = size.height;
-        EXPECT_TRUE(litNear(w / 2, 40, true));
-        EXPECT_TRUE(litNear(w - 2, 40, true)) << "from the right edge";
-        EXPECT_TRUE(litNear(15, h / 2, false));
-        EXPECT_TRUE(litNear(15, h - 2, false)) << "down to the bottom edge";
-        EXPECT_TRUE(litNear(w / 2, h - 40, true));
-        EXPECT_TRUE(litNear(2, h - 40, true)) << "from the left edge";
-        EXPECT_TRUE(litNear(w - 15, h / 2, false));
-        EXPECT_TRUE(litNear(w - 15, 2, false)) << "up to the top edge";
-        EXPECT_FALSE(lit(7, 40)) << "the top bracket stops at x 15";
-        EXPECT_FALSE(lit(15, 20)) << "and turns down";
-        EXPECT_FALSE(lit(w - 7, h - 40));
-        EXPECT_FALSE(lit(w - 15, h - 20));
-        const RgbaPixel line = PixelAt(w / 2, top + 40) .r > 100 ? PixelAt(w / 2, top + 40) : PixelAt(w / 2, top + 39);
+        const float k = float(h) / 480.0f;
+        const int insetY = int(40.0f * k);
+        const float insetX = 15.0f * k;
+        const int left = int(insetX);
+        const int right = int(float(w) - insetX);
+        EXPECT_TRUE(litNear(w / 2, insetY, true));
+        EXPECT_TRUE(litNear(w - 2, insetY, true)) << "from the right edge";
+        EXPECT_TRUE(litNear(left, h / 2, false));
+        EXPECT_TRUE(litNear(left, h - 2, false)) << "down to the bottom edge";
+        EXPECT_TRUE(litNear(w / 2, h - insetY, true));
+        EXPECT_TRUE(litNear(2, h - insetY, true)) << "from the left edge";
+        EXPECT_TRUE(litNear(right, h / 2, false));
+        EXPECT_TRUE(litNear(right, 2, false)) << "up to the top edge";
+        EXPECT_FALSE(lit(left / 2, insetY)) << "the top bracket stops at x 15";
+        EXPECT_FALSE(lit(left, insetY / 2)) << "and turns down";
+        EXPECT_FALSE(lit(w - left / 2, h - insetY));
+        EXPECT_FALSE(lit(right, h - insetY / 2));
+        const RgbaPixel line = PixelAt(w / 2, top + insetY).r > 100 ? PixelAt(w / 2, top + insetY)
+                                                                 : PixelAt(w / 2, top + insetY - 1);
         EXPECT_NEAR(line.r, 0.7 * 255, 2.0);
 
         EXPECT_FALSE(Enabled(GL_TEXTURE_2D));
@@ -263,13 +271,13 @@ TEST_F(SceneryTest, FrameLinesFollowTheWindowSize) {
         ExpectBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         GLfloat lineWidth = 0.0f;
         glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-        EXPECT_EQ(lineWidth, 1.0f);
+        EXPECT_EQ(lineWidth, k);
         ExpectColour(1.0f, 1.0f, 1.0f, 0.7f);
         ExpectModelviewIdentity();
         GLfloat projection[16] = {};
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
-        EXPECT_FLOAT_EQ(projection[0], 2.0f / w) << "pixel projection";
-        EXPECT_FLOAT_EQ(projection[5], -2.0f / h);
+        EXPECT_FLOAT_EQ(projection[0], 2.0f * k / float(w)) << "virtual pixels";
+        EXPECT_FLOAT_EQ(projection[5], -2.0f / 480.0f);
     }
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }

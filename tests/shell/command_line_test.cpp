@@ -164,6 +164,41 @@ TEST(ParseCommandLine, SaysWhichWordsItRefuses) {
     }
 }
 
+TEST(ParseCommandLine, ReadsTheResolution) {
+    struct ResolutionCase {
+        const char* commandLine;
+        bool accepted;
+        ResolutionChoice resolution;
+        RunMode mode;
+    };
+    const std::vector<ResolutionCase> cases = {
+        {"saver --window", true, ResolutionChoice::Stored, RunMode::Window},
+        {"saver --window --resolution native", true, ResolutionChoice::Native, RunMode::Window},
+        {"saver --resolution=original --root", true, ResolutionChoice::Original, RunMode::Embedded},
+        {"saver --resolution auto --window", true, ResolutionChoice::Auto, RunMode::Window},
+        {"saver --resolution native /s", true, ResolutionChoice::Native, RunMode::Saver},
+        {"saver /s --resolution=original", true, ResolutionChoice::Original, RunMode::Saver},
+        {"saver --resolution native --resolution original --window", true, ResolutionChoice::Original,
+         RunMode::Window},
+        {"saver --resolution", false, ResolutionChoice::Stored, RunMode::None},
+        {"saver --resolution=", false, ResolutionChoice::Stored, RunMode::None},
+        {"saver --resolution Native --window", false, ResolutionChoice::Stored, RunMode::None},
+        {"saver --resolution 1920x1080", false, ResolutionChoice::Stored, RunMode::None},
+        {"saver --resolution --window", false, ResolutionChoice::Stored, RunMode::None},
+    };
+    for (const ResolutionCase& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const CommandLineChoice choice = ParseCommandLine(c.commandLine);
+        EXPECT_EQ(choice.request == CommandLineRequest::Run, c.accepted);
+        if (!c.accepted) {
+            EXPECT_NE(choice.badOption.find("auto, original or native"), std::string::npos) << choice.badOption;
+            continue;
+        }
+        EXPECT_EQ(choice.resolution, c.resolution);
+        EXPECT_EQ(choice.mode, c.mode);
+    }
+}
+
 TEST(ParseWindowNumber, TakesDecimalAndHexOnly) {
     struct NumberCase {
         const char* text;

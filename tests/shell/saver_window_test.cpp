@@ -6,6 +6,7 @@
 #include "shell/settings.h"
 #include "window_testing.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -108,16 +109,34 @@ TEST_F(SaverWindowTest, FullScreenDrawsAtSixForty) {
     EXPECT_EQ(CursorCount(), cursorCount - 1);
 }
 
-TEST_F(SaverWindowTest, RefusedFullScreenShowsOneBoxAndRunsInAPlainWindow) {
+// An unattended saver never waits on a box: the screen is covered at its
+// own mode and the 640 x 480 picture scaled into it.
+TEST_F(SaverWindowTest, RefusedFullScreenCoversTheScreenWithoutABox) {
     runMode = RunMode::Saver;
+    settings.resolution = Resolution::Original;
     SetFullScreenAvailableForTesting(false);
     testing::internal::CaptureStderr();
     RunUntilFramesThenSignal(nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CW Intro: FullScreen mode not available\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(introCallCounts.startups - startups, 1);
     EXPECT_EQ(ViewportSize.width, 640);
     EXPECT_EQ(ViewportSize.height, 480);
-    EXPECT_EQ(CursorCount(), cursorCount);  // never hidden
+    EXPECT_EQ(CursorCount(), cursorCount - 1);
+}
+
+// Native draws the 4:3 picture as large as the desktop's mode holds it.
+TEST_F(SaverWindowTest, NativeDrawsAtTheScreensOwnResolution) {
+    runMode = RunMode::Saver;
+    settings.resolution = Resolution::Native;
+    testing::internal::CaptureStderr();
+    RunUntilFramesThenSignal(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const int screenWidth = int(SavedDisplayMode.width);
+    const int screenHeight = int(SavedDisplayMode.height);
+    const int height = std::min(screenHeight, screenWidth * 3 / 4);
+    EXPECT_EQ(ViewportSize.height, height);
+    EXPECT_EQ(ViewportSize.width, height * 4 / 3);
+    EXPECT_EQ(CursorCount(), cursorCount - 1);
 }
 
 TEST_F(SaverWindowTest, APreviewOfANumberThatIsNoWindowReturnsWithoutAMessage) {

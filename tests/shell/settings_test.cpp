@@ -66,6 +66,37 @@ TEST(Settings, LoadersReadTheRegistryOrKeepTheDefaults) {
     }
 }
 
+TEST(Settings, ResolutionIsAutoUnlessOneOrTwo) {
+    struct ResolutionCase {
+        const char* value;  // null: no value
+        Resolution resolution;
+    };
+    const std::vector<ResolutionCase> cases = {
+        {nullptr, Resolution::Auto},
+        {"dword:00000000", Resolution::Auto},
+        {"dword:00000001", Resolution::Original},
+        {"dword:00000002", Resolution::Native},
+        {"dword:00000003", Resolution::Auto},
+        {"dword:ffffffff", Resolution::Auto},
+        {"dword:00000102", Resolution::Auto},
+        {"hex:02,00,00,00", Resolution::Native},
+        {"hex:02", Resolution::Auto},
+        {"\"native\"", Resolution::Auto},
+    };
+    for (const ResolutionCase& c : cases) {
+        SCOPED_TRACE(c.value == nullptr ? "none" : c.value);
+        ScopedConfigHome home;
+        std::string file = "REGEDIT4\n" + kOwnKey + "\"Sound\"=dword:00000000\n";
+        if (c.value != nullptr) file += std::string("\"Resolution\"=") + c.value + "\n";
+        home.WriteFile(file);
+        SaverSettings settings;
+        settings.resolution = Resolution::Native;
+        LoadOwnSettings(&settings);
+        EXPECT_EQ(settings.resolution, c.resolution);
+        EXPECT_EQ(settings.sound, 0u);
+    }
+}
+
 TEST(Settings, LoadersAcceptNoRecord) {
     ScopedConfigHome home;
     LoadSystemSaverSettings(nullptr);

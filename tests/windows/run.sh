@@ -92,8 +92,19 @@ if [ "$(grep -c $'\r$' <<<"$readme")" -eq "$(wc -l <<<"$readme")" ]; then pass "
 if unzip -p "$zip_file" LICENSE.txt | grep -q "^MIT License"; then pass "zip holds the MIT licence"; else fail "zip's licence"; fi
 
 echo "== Windows saver under Wine"
-# 640 x 480: Wine switches the display by XRandR, and Xvfb offers only the mode it started with.
-if ! xvfb-run -a -s "-screen 0 640x480x24 -noreset" tests/windows/wine_session.sh "$wine" "$windows_dir"; then
+# Wine switches the display by XRandR, and Xvfb offers only the mode it
+# started with: at 1024 x 768 the switch to 640 x 480 is refused, at 640 x 480
+# it is granted (only /s is run there).
+if ! xvfb-run -a -s "-screen 0 1024x768x24 -noreset" tests/windows/wine_session.sh "$wine" "$windows_dir"; then
+  failures=$((failures + 1))
+fi
+if ! SPARSE_WINE_SAVER_ONLY=1 xvfb-run -a -s "-screen 0 640x480x24 -noreset" \
+  tests/windows/wine_session.sh "$wine" "$windows_dir"; then
+  failures=$((failures + 1))
+fi
+# Native on a wide screen: the display mode stays, the picture sits between bars.
+if ! SPARSE_WINE_SAVER_ONLY=1 SPARSE_WINE_RESOLUTION=2 xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
+  tests/windows/wine_session.sh "$wine" "$windows_dir"; then
   failures=$((failures + 1))
 fi
 

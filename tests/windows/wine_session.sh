@@ -57,8 +57,14 @@ sound_setting() {
 
 "$wine" wineboot --init >/dev/null 2>&1
 "$wineserver" -w
+if [ -n "${SPARSE_WINE_RESOLUTION:-}" ]; then
+  "$wine" reg add 'HKCU\Software\Qe\Sparse Saver' /v Resolution /t REG_DWORD /d "$SPARSE_WINE_RESOLUTION" /f >/dev/null 2>&1
+fi
 
-# /s: full screen, a picture that moves, the end on a key.
+# /s: full screen, a picture that moves, the end on a key. On a screen of
+# another size than 640 x 480 the mode switch is refused: the saver covers
+# the screen at its own mode, and no box waits for a click.
+screen=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
 "$wine" "$saver" /s 2> >(quiet) &
 pid=$!
 window=$(find_window SaverWindow)
@@ -67,14 +73,24 @@ if [ -z "$window" ]; then
 else
   sleep 4
   geometry=$(xdotool getwindowgeometry "$window" | tr -d '\n')
-  if [[ $geometry == *"Position: 0,0"*"Geometry: 640x480"* ]]; then pass "/s covers the screen"; else fail "/s window: $geometry"; fi
+  if [[ $geometry == *"Position: 0,0"*"Geometry: $screen"* ]]; then pass "/s covers the $screen screen"; else fail "/s window on $screen: $geometry"; fi
+  box=$(xdotool search --onlyvisible --name '^CW Intro$' 2>/dev/null | head -1)
+  if [ -z "$box" ]; then pass "/s put up no box"; else fail "/s put up a box"; fi
   import -window root "$shots/first.png"
   sleep 2
   import -window root "$shots/second.png"
   changed=$(compare -metric AE "$shots/first.png" "$shots/second.png" null: 2>&1 || true)
   if [ "${changed%% *}" -gt 1000 ] 2>/dev/null; then pass "/s picture changes ($changed pixels in 2 s)"; else fail "/s picture still ($changed)"; fi
-  bright=$(convert "$shots/second.png" -colorspace Gray -format '%[fx:int(mean*255)]' info:)
-  if [ "$bright" -gt 60 ]; then pass "/s draws the intro (mean grey $bright)"; else fail "/s picture dark (mean grey $bright)"; fi
+  width=${screen%x*}
+  height=${screen#*x}
+  middle=$(convert "$shots/second.png" -crop "$((height * 4 / 3))x$height+$(((width - height * 4 / 3) / 2))+0" \
+    -colorspace Gray -format '%[fx:int(mean*255)]' info:)
+  if [ "$middle" -gt 60 ]; then pass "/s draws the intro (mean grey $middle)"; else fail "/s picture dark (mean grey $middle)"; fi
+  if [ $((width * 3)) -gt $((height * 4)) ]; then
+    bars=$(convert "$shots/second.png" -crop "$(((width - height * 4 / 3) / 2 - 1))x$height+0+0" \
+      -format '%[fx:int(maxima*255)]' info:)
+    if [ "$bars" -eq 0 ]; then pass "/s: black bars beside the 4:3 picture"; else fail "/s: bars not black ($bars)"; fi
+  fi
 fi
 if kill -0 "$pid" 2>/dev/null; then
   xdotool key space
@@ -83,6 +99,11 @@ if kill -0 "$pid" 2>/dev/null; then
   if [ "$code" -eq 0 ]; then pass "/s ended on a key with code 0"; else fail "/s after a key: code $code"; fi
 else
   fail "/s ended before the key"
+fi
+
+if [ -n "${SPARSE_WINE_SAVER_ONLY:-}" ]; then
+  [ "$failures" -eq 0 ]
+  exit
 fi
 
 # /c: a click on the box, then OK, stores Sound = 0; Escape keeps it.

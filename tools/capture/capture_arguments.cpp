@@ -8,16 +8,20 @@
 
 const char kCaptureUsage[] =
     "usage: sparse-render --video OUT.mp4 | --frames DIR [--fps N] [--from S] [--to S] [--size WxH]\n"
+    "                     [--samples N]\n"
     "       sparse-render --textures DIR\n"
     "Captures the intro with no display: H.264 video with the music in AAC, or\n"
     "numbered PNG frames plus DIR/music.wav. Frame n shows intro time n/fps\n"
     "(default 60); the span is --from..--to seconds (default one loop of the\n"
-    "intro); --size defaults to 640x480. --textures writes the procedural\n"
-    "textures as dome.png, environment.png, work.png and image.png.\n";
+    "intro); --size defaults to 640x480: a larger size draws the same picture\n"
+    "finer, and a size that is not 4:3 gets the 4:3 picture between black bars.\n"
+    "--samples N (1 to 16, default 1) multisamples the frames where the GL can.\n"
+    "--textures writes the procedural textures as dome.png, environment.png,\n"
+    "work.png and image.png.\n";
 
 namespace {
 
-enum OptionIndex { kVideo, kFrames, kTextures, kFps, kFrom, kTo, kSize, kOptionCount };
+enum OptionIndex { kVideo, kFrames, kTextures, kFps, kFrom, kTo, kSize, kSamples, kOptionCount };
 
 struct Option {
     const char* name;
@@ -26,7 +30,7 @@ struct Option {
 };
 
 const char* const kCaptureOptionNames[kOptionCount] = {"--video", "--frames", "--textures", "--fps",
-                                                       "--from",  "--to",     "--size"};
+                                                       "--from",  "--to",     "--size", "--samples"};
 // Options of the song render that mean nothing to a capture.
 const char* const kSongOptionNames[] = {"--music", "--module", "--seconds"};
 
@@ -161,6 +165,7 @@ bool ParseCaptureArguments(int argc, const char* const* argv, CaptureArguments* 
     arguments->toSeconds = -1.0;
     arguments->width = kDefaultCaptureWidth;
     arguments->height = kDefaultCaptureHeight;
+    arguments->samples = 1;
     Option options[kOptionCount];
     for (int k = 0; k < kOptionCount; ++k) options[k] = {kCaptureOptionNames[k], std::string(), false};
     if (!CollectOptions(argc, argv, options, &arguments->help, error)) return false;
@@ -190,6 +195,11 @@ bool ParseCaptureArguments(int argc, const char* const* argv, CaptureArguments* 
     if (options[kSize].seen && !ParseSize(options[kSize].value, &arguments->width, &arguments->height)) {
         *error = "--size must be WIDTHxHEIGHT with each side from " + std::to_string(kMinCaptureSide) + " to " +
                  std::to_string(kMaxCaptureSide) + " pixels, not '" + options[kSize].value + "'";
+        return false;
+    }
+    if (options[kSamples].seen && !ParseWhole(options[kSamples].value, 1, kMaxCaptureSamples, &arguments->samples)) {
+        *error = "--samples must be a whole number from 1 to " + std::to_string(kMaxCaptureSamples) + ", not '" +
+                 options[kSamples].value + "'";
         return false;
     }
     if (options[kVideo].seen && (arguments->width % 2 != 0 || arguments->height % 2 != 0)) {

@@ -11,6 +11,7 @@ constexpr int kDefaultCaptureWidth = 640;
 constexpr int kDefaultCaptureHeight = 480;
 constexpr int kMinCaptureSide = 16;    // pixels
 constexpr int kMaxCaptureSide = 4096;  // pixels
+constexpr int kMaxCaptureSamples = 16;  // samples per pixel
 // Seconds of intro time; the intro loops every 100 s or so.
 constexpr double kMaxCaptureSeconds = 3600.0;
 
@@ -23,6 +24,7 @@ struct CaptureArguments {
     double toSeconds;  // negative: to the end of the intro's first loop
     int width;
     int height;
+    int samples;  // per pixel; 1 draws without multisampling
     bool help;
 };
 

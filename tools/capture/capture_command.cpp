@@ -12,6 +12,7 @@
 #include "intro/intro.h"
 #include "intro/viewport.h"
 #include "audio/intro_clock.h"
+#include "shell/picture_box.h"
 #include "shell/saver_window.h"
 #include "shell/settings.h"
 #include "tools/output/output_file.h"
@@ -138,20 +139,29 @@ void StopIntro(IntroSession* session) {
     saverWindow = nullptr;
     introHost = {};
     saverSettings = nullptr;
+    ViewportOrigin = {0, 0};
     CloseCaptureContext(&session->gl);
 }
 
-bool StartIntro(int width, int height, IntroSession* session, std::string* error) {
-    if (!OpenCaptureContext(width, height, &session->gl, error)) return false;
+// A size that is not 4:3 gets the 4:3 picture centred between black bars,
+// as the saver shows it on such a screen; the bars are cleared once and the
+// intro's drawing (clears included) kept off them.
+void PlacePicture(const CaptureContext& gl) {
+    LetterboxNextFrame(FitPictureBox(gl.width, gl.height, kDefaultCaptureWidth, kDefaultCaptureHeight));
+}
+
+bool StartIntro(int width, int height, int samples, IntroSession* session, std::string* error) {
+    if (!OpenCaptureContext(width, height, samples, &session->gl, error)) return false;
     session->settings = SaverSettings{};
     session->settings.sound = 0;
     saverSettings = &session->settings;
     saverWindow = session->gl.window;
     introHost = {session->gl.window, false, PresentFrame};
-    ViewportSize = {width, height};
+    PlacePicture(session->gl);
     counterTimeFromCaller = true;
     counterTime = 0.0f;
     IntroStartup();
+    PlacePicture(session->gl);
     MSG message;
     if (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         *error = "the intro's OpenGL set-up failed";
@@ -248,7 +258,7 @@ int Capture(const CaptureArguments& arguments) {
                                  &error);
     IntroSession session;
     if (ok) {
-        ok = StartIntro(arguments.width, arguments.height, &session, &error);
+        ok = StartIntro(arguments.width, arguments.height, arguments.samples, &session, &error);
         if (ok) {
             ok = DrawSpan(span, session.gl, &outputs, &error);
             StopIntro(&session);

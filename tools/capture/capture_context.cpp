@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "platform/include/platform_services.h"
+
 #include <cstdlib>
 
 namespace {
@@ -14,7 +16,7 @@ LRESULT CALLBACK CaptureProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-bool OpenCaptureContext(int width, int height, CaptureContext* capture, std::string* error) {
+bool OpenCaptureContext(int width, int height, int samples, CaptureContext* capture, std::string* error) {
     *capture = CaptureContext{nullptr, nullptr, nullptr, width, height};
     // Before the first window call: the capture never needs a display.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -23,12 +25,14 @@ bool OpenCaptureContext(int width, int height, CaptureContext* capture, std::str
     windowClass.lpfnWndProc = CaptureProcedure;
     windowClass.lpszClassName = kWindowClass;
     RegisterClassA(&windowClass);
+    RequestMultisampling(samples);
     capture->window = CreateWindowExA(0, kWindowClass, "capture", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                                       nullptr, nullptr);
     if (!capture->window) {
         *error = "cannot make a hidden window for drawing";
         return false;
     }
+    RequestMultisampling(0);
     capture->dc = GetDC(capture->window);
     PIXELFORMATDESCRIPTOR request = {};
     request.nSize = sizeof request;

@@ -15,8 +15,9 @@ struct CaptureContext {
     int height;
 };
 
-// Made current on the calling thread. False with a one-line message.
-bool OpenCaptureContext(int width, int height, CaptureContext* capture, std::string* error);
+// Made current on the calling thread, multisampled with this many samples
+// per pixel where the GL offers it. False with a one-line message.
+bool OpenCaptureContext(int width, int height, int samples, CaptureContext* capture, std::string* error);
 void CloseCaptureContext(CaptureContext* capture);
 // The back buffer as RGBA rows, bottom row first: width x height x 4 bytes.
 void ReadCaptureFrame(const CaptureContext& capture, std::uint8_t* rgba);

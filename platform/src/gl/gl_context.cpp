@@ -44,6 +44,8 @@ struct GlContextRecord {
     GLuint depth = 0;
     int virtualWidth = 0;
     int virtualHeight = 0;
+    int shapeWidth = 0;  // the picture's shape when it follows the drawable, else 0
+    int shapeHeight = 0;
 };
 
 struct RetiredSurface {
@@ -101,22 +103,61 @@ bool LoadFramebufferCalls(FramebufferCalls* calls) {
            Load(&calls->blitFramebuffer, "glBlitFramebuffer");
 }
 
+void SizeRenderbuffers(GlContextRecord& record) {
+    FramebufferCalls& gl = record.calls;
+    gl.bindRenderbuffer(GL_RENDERBUFFER, record.colour);
+    gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, record.virtualWidth, record.virtualHeight);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, record.depth);
+    gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, record.virtualWidth, record.virtualHeight);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
+// The picture's shape at the drawable's own resolution; true when that
+// differs from the virtual screen's size so far.
+bool FitToDrawable(GlContextRecord& record) {
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(record.sdlWindow, &drawableWidth, &drawableHeight);
+    const Letterbox box = FitPicture(drawableWidth, drawableHeight, record.shapeWidth, record.shapeHeight);
+    if (box.width <= 0 || box.height <= 0 ||
+        (box.width == record.virtualWidth && box.height == record.virtualHeight)) {
+        return false;
+    }
+    record.virtualWidth = box.width;
+    record.virtualHeight = box.height;
+    return true;
+}
+
+// After a present: a drawable of a new size gets a virtual screen to match,
+// which the window reports as its picture size from then on.
+void FollowDrawable(GlContextRecord& record) {
+    if (record.shapeWidth == 0 || !FitToDrawable(record)) return;
+    SizeRenderbuffers(record);
+    if (WindowRecord* window = FindWindowRecord(record.window)) {
+        window->virtualWidth = record.virtualWidth;
+        window->virtualHeight = record.virtualHeight;
+    }
+}
+
 // Called with the context current on a window of the virtual screen. Without
 // framebuffer objects the program simply draws into the window's corner.
-void MakeVirtualScreen(GlContextRecord& record, const WindowRecord& window) {
+void MakeVirtualScreen(GlContextRecord& record, WindowRecord& window) {
     if (!LoadFramebufferCalls(&record.calls)) {
         return;
     }
     FramebufferCalls& gl = record.calls;
     record.virtualWidth = window.virtualWidth;
     record.virtualHeight = window.virtualHeight;
+    if (window.followsDrawable) {
+        record.shapeWidth = window.virtualWidth;
+        record.shapeHeight = window.virtualHeight;
+        FitToDrawable(record);
+        window.virtualWidth = record.virtualWidth;
+        window.virtualHeight = record.virtualHeight;
+    }
     gl.genRenderbuffers(1, &record.colour);
-    gl.bindRenderbuffer(GL_RENDERBUFFER, record.colour);
-    gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, record.virtualWidth, record.virtualHeight);
     gl.genRenderbuffers(1, &record.depth);
-    gl.bindRenderbuffer(GL_RENDERBUFFER, record.depth);
-    gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, record.virtualWidth, record.virtualHeight);
-    gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    SizeRenderbuffers(record);
     gl.genFramebuffers(1, &record.framebuffer);
     gl.bindFramebuffer(GL_FRAMEBUFFER, record.framebuffer);
     gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, record.colour);
@@ -350,6 +391,7 @@ BOOL WINAPI SwapBuffers(HDC dc) {
     if (currentContext != nullptr && currentContext->sdlWindow == window->sdlWindow &&
         currentContext->framebuffer != 0) {
         PresentVirtualScreen(*currentContext);
+        FollowDrawable(*currentContext);
     } else {
         SDL_GL_SwapWindow(window->sdlWindow);
     }

@@ -29,6 +29,7 @@ struct WindowClass {
 std::vector<WindowClass> windowClasses;
 std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> windows;
 std::uintptr_t nextWindowNumber = 1;
+int multisamplesAsked = 0;  // samples per pixel for the windows made from now on; 0 or 1 for none
 // Windows, their order of creation and the table itself are touched by the
 // thread that made them; PostMessageA from other threads only looks up.
 std::recursive_mutex tableMutex;
@@ -116,12 +117,17 @@ bool MakeTopLevelSurface(WindowRecord& record, const char* title, int x, int y, 
     SDL_Rect desktop;
     bool coversScreen = (record.style & WS_POPUP) && screen.width > 0 && x <= 0 && y <= 0 &&
                         x + width >= screen.width && y + height >= screen.height;
-    if (coversScreen && DesktopBounds(&desktop)) {
+    // A visible pop-up as large as the monitor is full screen at the desktop's
+    // own mode, as on Windows.
+    bool coversMonitor = (record.style & WS_POPUP) && (record.style & WS_VISIBLE) && screen.width == 0 &&
+                         x <= 0 && y <= 0 && DesktopBounds(&desktop) && x + width >= desktop.w &&
+                         y + height >= desktop.h;
+    if ((coversScreen || coversMonitor) && DesktopBounds(&desktop)) {
         // The program's whole virtual screen: the window covers the monitor and
         // SwapBuffers scales the picture into it.
         record.coversVirtualScreen = true;
-        record.virtualWidth = screen.width;
-        record.virtualHeight = screen.height;
+        record.virtualWidth = coversScreen ? screen.width : desktop.w;
+        record.virtualHeight = coversScreen ? screen.height : desktop.h;
         x = desktop.x;
         y = desktop.y;
         width = desktop.w;
@@ -138,7 +144,18 @@ bool MakeTopLevelSurface(WindowRecord& record, const char* title, int x, int y, 
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // A scaled virtual screen is blitted into the window, which a
+    // multisampled window does not take.
+    const bool multisampled = multisamplesAsked > 1 && !record.coversVirtualScreen;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisampled ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisampled ? multisamplesAsked : 0);
     record.sdlWindow = SDL_CreateWindow(title != nullptr ? title : "", x, y, width, height, flags);
+    if (record.sdlWindow == nullptr && multisampled) {
+        // No such format here: without multisampling, then.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        record.sdlWindow = SDL_CreateWindow(title != nullptr ? title : "", x, y, width, height, flags);
+    }
     return record.sdlWindow != nullptr;
 }
 
@@ -468,6 +485,30 @@ bool DrawWindowAtPictureSize(HWND window, int width, int height) {
     record->virtualWidth = width;
     record->virtualHeight = height;
     record->followsParentSize = record->foreignChild != 0;
+    return true;
+}
+
+void RequestMultisampling(int samples) { multisamplesAsked = samples; }
+
+bool DrawWindowAtOwnResolution(HWND window, int shapeWidth, int shapeHeight) {
+    if (!DrawWindowAtPictureSize(window, shapeWidth, shapeHeight)) {
+        return false;
+    }
+    FindWindowRecord(window)->followsDrawable = true;
+    return true;
+}
+
+bool CurrentPictureSize(HWND window, int* width, int* height) {
+    WindowRecord* record = FindWindowRecord(window);
+    if (record == nullptr || !record->coversVirtualScreen) {
+        RECT client = {0, 0, 0, 0};
+        if (!GetClientRect(window, &client)) return false;
+        *width = client.right - client.left;
+        *height = client.bottom - client.top;
+        return true;
+    }
+    *width = record->virtualWidth;
+    *height = record->virtualHeight;
     return true;
 }
 

@@ -33,6 +33,9 @@ struct WindowRecord {
     LONG virtualWidth = 0;
     LONG virtualHeight = 0;
     bool followsParentSize = false;  // a foreign parent's new size becomes ours
+    // The virtual screen is the largest picture of its shape that fits the
+    // drawable, in the drawable's own pixels, and follows it as it changes.
+    bool followsDrawable = false;
     std::thread::id ownerThread;
     int pixelFormat = 0;
     bool destroying = false;
