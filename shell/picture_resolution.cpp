@@ -30,16 +30,11 @@ bool IsSoftwareRenderer(const char* renderer, const char* vendor) {
     return false;
 }
 
-bool DrawsAtNativeResolution(Resolution resolution, const char* renderer, const char* vendor) {
-    switch (resolution) {
-        case Resolution::Original:
-            return false;
-        case Resolution::Native:
-            return true;
-        case Resolution::Auto:
-            break;
-    }
-    return !IsSoftwareRenderer(renderer, vendor);
+PictureChoice ChoosePicture(Resolution resolution, bool softwareRenderer) {
+    bool native = !softwareRenderer;
+    if (resolution == Resolution::Original) native = false;
+    if (resolution == Resolution::Native) native = true;
+    return {native, native && !softwareRenderer};
 }
 
 bool CurrentRendererIsSoftware() {

@@ -9,9 +9,17 @@
 // GL_VENDOR; either may be null.
 bool IsSoftwareRenderer(const char* renderer, const char* vendor);
 
-// Auto is native on a hardware renderer, where the larger picture costs
-// little, and original on a software one, where it would cost the frame rate.
-bool DrawsAtNativeResolution(Resolution resolution, const char* renderer, const char* vendor);
+// How the saver draws its picture. Auto is native on a hardware renderer,
+// where the larger picture costs little, and original on a software one,
+// where it would cost the frame rate. Native on a hardware renderer also
+// smooths its edges with a multisampled buffer, which a software renderer
+// would pay for on every pixel.
+struct PictureChoice {
+    bool native;
+    bool multisampled;
+};
+constexpr int kPictureSamples = 4;  // per pixel, where the GL offers them
+PictureChoice ChoosePicture(Resolution resolution, bool softwareRenderer);
 
 // The renderer of the current GL context.
 bool CurrentRendererIsSoftware();

@@ -117,12 +117,11 @@ bool ProbeSoftwareRenderer() {
     return software;
 }
 
-bool ChooseNativeResolution() {
+PictureChoice ChoosePictureHere() {
     const Resolution resolution = saverSettings != nullptr ? saverSettings->resolution : Resolution::Auto;
-    if (resolution != Resolution::Auto) {
-        return resolution == Resolution::Native;
-    }
-    return !ProbeSoftwareRenderer();
+    // Original needs no renderer to decide; the probe costs a context.
+    const bool software = resolution == Resolution::Original || ProbeSoftwareRenderer();
+    return ChoosePicture(resolution, software);
 }
 
 // After a failed set-up the window and the running-saver flag go, so the
@@ -144,8 +143,12 @@ void TearDownWindow(HWND window, HDC dc) {
 // black bars. Original: at 640 x 480, scaled into the window with its shape
 // kept, unless the display itself was switched to 640 x 480. Where the
 // platform cannot scale, the picture is drawn at the window's resolution and
-// the shell letterboxes it. True when the shell letterboxes.
-bool PlacePicture(HWND window, bool native, bool displaySwitched) {
+// the shell letterboxes it; so it is too in a multisampled window, whose
+// samples only the window's own buffer keeps. True when the shell letterboxes.
+bool PlacePicture(HWND window, bool native, bool multisampled, bool displaySwitched) {
+    if (multisampled) {
+        return true;
+    }
     if (native) {
         return !DrawWindowAtOwnResolution(window, kSaverWidth, kSaverHeight);
     }
@@ -196,7 +199,8 @@ void RunSaverWindow(HWND parent, int showCommand) {
         return;
     }
     KeepDesktopMode(parent);
-    const bool native = ChooseNativeResolution();
+    const PictureChoice picture = ChoosePictureHere();
+    const bool native = picture.native;
     bool displaySwitched = false;
 
     int width = kSaverWidth;
@@ -232,8 +236,15 @@ void RunSaverWindow(HWND parent, int showCommand) {
         }
     }
 
+    // Only our own top-level windows: a child of another program's window
+    // draws through a buffer of the platform's.
+    const bool multisampled = picture.multisampled && owner == nullptr;
+    if (multisampled) {
+        RequestMultisampling(kPictureSamples);
+    }
     saverWindow = CreateWindowExA(0, kClassName, windowName, style, x, y, width, height, owner, nullptr,
                                   moduleInstance, nullptr);
+    RequestMultisampling(0);
     if (saverWindow == nullptr) {
         UnregisterClassA(kClassName, moduleInstance);
         return;
@@ -241,7 +252,7 @@ void RunSaverWindow(HWND parent, int showCommand) {
     if (runMode == RunMode::Saver) {
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
     }
-    const bool letterboxHere = PlacePicture(saverWindow, native, displaySwitched);
+    const bool letterboxHere = PlacePicture(saverWindow, native, multisampled, displaySwitched);
 
     HDC dc = GetDC(saverWindow);
     PIXELFORMATDESCRIPTOR pixelFormat = PixelFormatRequest();

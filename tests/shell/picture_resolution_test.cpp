@@ -35,25 +35,28 @@ TEST(PictureResolution, SoftwareRenderersAreKnownByName) {
     }
 }
 
-TEST(PictureResolution, AutoFollowsTheRenderer) {
+TEST(PictureResolution, AutoFollowsTheRendererAndOnlyHardwareMultisamples) {
     struct ChoiceCase {
         Resolution resolution;
         const char* renderer;
         bool native;
+        bool multisampled;
     };
     const ChoiceCase cases[] = {
-        {Resolution::Auto, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
-        {Resolution::Auto, "GDI Generic", false},
-        {Resolution::Auto, "NVIDIA GeForce RTX 3060/PCIe/SSE2", true},
-        {Resolution::Auto, nullptr, true},
-        {Resolution::Original, "NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
-        {Resolution::Original, "llvmpipe", false},
-        {Resolution::Native, "llvmpipe", true},
-        {Resolution::Native, "NVIDIA GeForce RTX 3060/PCIe/SSE2", true},
+        {Resolution::Auto, "llvmpipe (LLVM 15.0.6, 256 bits)", false, false},
+        {Resolution::Auto, "GDI Generic", false, false},
+        {Resolution::Auto, "NVIDIA GeForce RTX 3060/PCIe/SSE2", true, true},
+        {Resolution::Auto, nullptr, true, true},
+        {Resolution::Original, "NVIDIA GeForce RTX 3060/PCIe/SSE2", false, false},
+        {Resolution::Original, "llvmpipe", false, false},
+        {Resolution::Native, "llvmpipe", true, false},
+        {Resolution::Native, "NVIDIA GeForce RTX 3060/PCIe/SSE2", true, true},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.renderer != nullptr ? c.renderer : "(null)");
-        EXPECT_EQ(DrawsAtNativeResolution(c.resolution, c.renderer, nullptr), c.native);
+        const PictureChoice choice = ChoosePicture(c.resolution, IsSoftwareRenderer(c.renderer, nullptr));
+        EXPECT_EQ(choice.native, c.native);
+        EXPECT_EQ(choice.multisampled, c.multisampled);
     }
 }
 
