@@ -214,10 +214,11 @@ TEST(SaverOnAWideScreen, ThePictureKeepsItsShapeBetweenBlackBars) {
     EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
-TEST(SaverWithoutADisplay, EndsAtOnceWithCodeZero) {
+TEST(SaverWithoutADisplay, SaysSoInOneLineAndEndsAtOnceWithCodeZero) {
     for (const char* mode : {"/s", "/p"}) {
-        SaverProcess saver({mode, "1234"}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+        SaverProcess saver({mode, "1234"}, {"DISPLAY=", "WAYLAND_DISPLAY="}, true);
         EXPECT_EQ(saver.WaitForExit(20s), 0) << mode;
+        EXPECT_EQ(saver.ErrorOutput(), "sparse-saver: no display to draw on\n") << mode;
     }
 }
 

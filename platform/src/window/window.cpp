@@ -9,6 +9,8 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,15 @@ int multisamplesAsked = 0;  // samples per pixel for the windows made from now o
 // Windows, their order of creation and the table itself are touched by the
 // thread that made them; PostMessageA from other threads only looks up.
 std::recursive_mutex tableMutex;
+
+// Said once: without it, a saver started where there is no display would end
+// without a word, since a window that cannot be made is no error to report.
+void SayNoDisplay() {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "%s: no display to draw on\n", program_invocation_short_name);
+}
 
 WindowClass* FindClass(LPCSTR name) {
     if (name == nullptr || IS_INTRESOURCE(name)) {
@@ -290,7 +301,11 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE /*instance*/) {
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter) {
     WindowClass* windowClass = FindClass(className);
-    if (windowClass == nullptr || !EnsureVideo()) {
+    if (windowClass == nullptr) {
+        return nullptr;
+    }
+    if (!EnsureVideo()) {
+        SayNoDisplay();
         return nullptr;
     }
     auto record = std::make_unique<WindowRecord>();
