@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 
 #include "outline_font.h"
+#include "viewport.h"
 
 struct IntroResources {
     HDC deviceContext = nullptr;
@@ -16,6 +17,7 @@ struct IntroResources {
     int workTexture = -1;
     int captureTexture = -1;
     GLuint imageTexture = 0;              // GL name; not in the store
+    CaptureLimits captureLimits;          // of the context the intro started on
 };
 
 extern IntroResources introResources;

@@ -10,13 +10,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/intro_clock.h"
 #include "beat_clock.h"
 #include "call_counts.h"
 #include "effects/cameras.h"
 #include "effects/effects.h"
 #include "effects/glow_sphere.h"
 #include "intro_resources.h"
-#include "audio/intro_clock.h"
 #include "random.h"
 #include "texture_store.h"
 #include "viewport.h"
@@ -128,7 +128,7 @@ void DrawMeshScene(const FrameTimes& f) {
     glEnable(GL_TEXTURE_2D);
     SetPerspective45();
     glTranslatef(0.0f, 0.0f, 2.0f);
-    const int captureSize = ScaledCaptureSize(kCaptureSize);
+    const int captureSize = ScaledCaptureSize(kCaptureSize, introResources.captureLimits);
     BeginSquareCapture(45.0f, captureSize);
     BindTexture(Texture(introResources.environmentTexture));
     DrawDeformedMesh(f.t, beatClock.sceneNumber, 1.0f, 10);

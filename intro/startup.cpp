@@ -9,16 +9,17 @@
 
 #include <new>
 
+#include "audio/audio_device.h"
+#include "audio/intro_clock.h"
 #include "call_counts.h"
+#include "effects/cameras.h"
 #include "effects/glow_sphere.h"
 #include "intro_resources.h"
 #include "intro_textures.h"
 #include "mesh.h"
-#include "audio/audio_device.h"
-#include "audio/intro_clock.h"
-#include "music/mixer/output_ring.h"
 #include "music/loader/player.h"
 #include "music/loader/resource_stream.h"
+#include "music/mixer/output_ring.h"
 #include "process_start.h"
 #include "texture_store.h"
 
@@ -119,6 +120,7 @@ void IntroStartup() {
     introResources.deviceContext = GetDC(introHost.window);
     introResources.font = BuildOutlineFont(introResources.deviceContext);
     SetFixedGlState();
+    introResources.captureLimits = ReadCaptureLimits();
     glClear(GL_COLOR_BUFFER_BIT);
     if (introHost.presentFrame != nullptr) introHost.presentFrame();
     introResources.sphereQuadric = MakeSphereQuadric();

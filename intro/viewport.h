@@ -34,6 +34,14 @@ float PictureScale(WindowSize size);
 PixelSpace PixelSpaceOf(WindowSize size);
 // A width or size in virtual pixels (lines, points) at the current window's scale.
 float ScaledPixels(float virtualPixels);
+// What the GL of the current context allows a square capture: its largest
+// side (0 before it is read) and whether sides other than powers of two are
+// taken. It never changes for a context, so start-up reads it once.
+struct CaptureLimits {
+    int largestSide = 0;
+    bool anySide = false;
+};
+
 // The side of a square capture of `virtualSide` virtual pixels at scale k:
 // no larger than the GL's largest texture, and a power of two when the GL
 // takes no other texture sides.

@@ -73,7 +73,7 @@ void SetPerspective(float fieldOfView) {
 
 void SetPerspective45() { SetPerspective(float(kDefaultFieldOfView)); }
 
-int ScaledCaptureSize(int virtualSize) {
+CaptureLimits ReadCaptureLimits() {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     GLint viewport[2] = {0, 0};
@@ -84,7 +84,12 @@ int ScaledCaptureSize(int virtualSize) {
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     const bool anySide = (version != nullptr && version[0] >= '2' && version[0] <= '9') ||
                          (extensions != nullptr && std::strstr(extensions, "GL_ARB_texture_non_power_of_two"));
-    return CaptureSide(virtualSize, PictureScale(ViewportSize), largest > 0 ? largest : virtualSize, anySide);
+    return {std::max(largest, 0), anySide};
+}
+
+int ScaledCaptureSize(int virtualSize, const CaptureLimits& limits) {
+    const int largest = limits.largestSide > 0 ? limits.largestSide : virtualSize;
+    return CaptureSide(virtualSize, PictureScale(ViewportSize), largest, limits.anySide);
 }
 
 void BeginSquareCapture(float fieldOfView, int size) {

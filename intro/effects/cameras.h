@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <GL/gl.h>
 
+#include "intro/viewport.h"
+
 struct StoredTexture;
 
 // Near plane in single precision on purpose; far plane 600.
@@ -16,9 +18,11 @@ constexpr double kFarPlane = 600.0;
 void SetPixelProjection();
 void SetPerspective45();
 void SetPerspective(float fieldOfView);
+// Asks the current context what a square capture may be.
+CaptureLimits ReadCaptureLimits();
 // The side in window pixels of a square capture of `virtualSize` virtual
 // pixels: scaled with the window, within what the GL allows.
-int ScaledCaptureSize(int virtualSize);
+int ScaledCaptureSize(int virtualSize, const CaptureLimits& limits);
 // Clears, then sets a square perspective viewport of `size` pixels in the
 // picture's lower-left corner for drawing what CopyToTexture takes.
 void BeginSquareCapture(float fieldOfView, int size);

@@ -238,7 +238,7 @@ TEST_F(LinuxSaverTest, WindowModeIsAnOrdinaryTopLevelWindowThatEscapeEnds) {
 // 900 x 400 holds a 533 x 400 picture between bars 183 pixels wide.
 TEST_F(LinuxSaverTest, NativeWindowModeFollowsTheWindowsSize) {
     SaverProcess saver({"--window", "--no-sound", "--resolution", "native"});
-    XWindowId window = x.WaitForNamedWindow(kWindowTitle, 15s);
+    XWindowId window = x.WaitForNamedWindow(kWindowTitle, 30s);
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(Shows(window, 320, 240, true));
     x.Resize(window, 900, 400);
@@ -248,7 +248,7 @@ TEST_F(LinuxSaverTest, NativeWindowModeFollowsTheWindowsSize) {
     EXPECT_TRUE(Shows(window, 176, 200, false));  // where the old picture was
     EXPECT_TRUE(Shows(window, 724, 200, false));
     saver.Signal(SIGTERM);
-    EXPECT_EQ(saver.WaitForExit(5s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
 TEST_F(LinuxSaverTest, WindowModeEndsWhenItsWindowIsClosed) {

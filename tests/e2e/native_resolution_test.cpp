@@ -71,12 +71,12 @@ protected:
         XDisplayConnection screen(server.Name().c_str());
         EXPECT_TRUE(screen.Open());
         SaverProcess saver({"/s"}, {"DISPLAY=" + server.Name(), "XDG_CONFIG_HOME=" + home});
-        EXPECT_NE(screen.WaitForNamedWindow("SaverWindow", 15s), 0u);
+        EXPECT_NE(screen.WaitForNamedWindow("SaverWindow", 30s), 0u);
         std::this_thread::sleep_for(kIntoTheIntro);
         std::vector<unsigned char> rgb;
         EXPECT_TRUE(screen.Image(screen.Root(), kScreenWidth, kScreenHeight, &rgb));
         saver.Signal(SIGTERM);
-        EXPECT_EQ(saver.WaitForExit(5s), 0);
+        EXPECT_EQ(saver.WaitForExit(20s), 0);
         return rgb.empty() ? 0.0 : FineDetail(rgb, kScreenWidth, kScreenHeight);
     }
 

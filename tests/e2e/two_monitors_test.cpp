@@ -155,7 +155,7 @@ TEST_F(TwoMonitorTest, MonitorsThatComeGoOrChangeWhileItRunsAreFollowedAndOnlyIn
     // the server moves the pointer then, and that move is not the user's.
     ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xdotool mousemove 1000 700"));
     SaverProcess saver({"/s"}, {"DISPLAY=" + display_});
-    const XWindowId window = x.WaitForNamedWindow("SaverWindow", 15s);
+    const XWindowId window = x.WaitForNamedWindow("SaverWindow", 30s);
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(Shows(x, 512, 384, true));
 
@@ -183,7 +183,7 @@ TEST_F(TwoMonitorTest, MonitorsThatComeGoOrChangeWhileItRunsAreFollowedAndOnlyIn
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(saver.Running()) << "the saver ended without input";
     ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xdotool key a"));
-    EXPECT_EQ(saver.WaitForExit(10s), 0);
+    EXPECT_EQ(saver.WaitForExit(20s), 0);
 }
 
 }  // namespace

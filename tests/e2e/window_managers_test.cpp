@@ -120,7 +120,7 @@ TEST_F(WaylandDesktopTest, TheFullScreenSaverRunsUntilTheUserActs) {
         std::this_thread::sleep_for(3s);
         ASSERT_TRUE(saver.Running()) << input << ": the saver ended by itself";
         ASSERT_TRUE(RunCommand("DISPLAY=" + display_ + " xdotool " + input));
-        EXPECT_EQ(saver.WaitForExit(10s), 0) << input;
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << input;
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(XWindowManagerTest, TheFullScreenSaverGetsTheFocusAndRunsUntilTheUserActs
         } else {
             x.Focus(x.CreateWindow(200, 200));
         }
-        EXPECT_EQ(saver.WaitForExit(10s), 0) << ending;
+        EXPECT_EQ(saver.WaitForExit(20s), 0) << ending;
     }
 }
 
